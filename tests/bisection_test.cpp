@@ -1,0 +1,165 @@
+#include "bisection.h"
+#include "studiedfunction.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+using x3cos::bisect;
+using x3cos::Bisection;
+
+namespace {
+
+struct SearchCase {
+    double a, b, tolerance;
+    long double root;
+    int halvings;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << "(" << c.a << ", " << c.b << ", " << c.tolerance << ")";
+}
+
+class BisectionTable : public testing::TestWithParam<SearchCase> {};
+
+// Dyadic results, so they are compared exactly.
+INSTANTIATE_TEST_SUITE_P(Examples, BisectionTable,
+    testing::Values(
+        SearchCase{0, 1, 0.0001, 0.86541748046875L, 13},
+        SearchCase{0, 2, 0.001, 0.8662109375L, 10},
+        SearchCase{0, 1, 2, 0.75L, 1},           // wider tolerance: still one halving
+        SearchCase{0, 1, 0.1, 0.8125L, 3},
+        SearchCase{1, 0, 0.1, 0.8125L, 3},       // reversed ends give the same as in order
+        SearchCase{-1, 1, 0.25, 0.875L, 3},
+        SearchCase{0.5, 1, 1e300, 0.875L, 1}));
+
+TEST_P(BisectionTable, FindsTheRootToTheTolerance)
+{
+    const SearchCase& c = GetParam();
+    const Bisection r = bisect(c.a, c.b, c.tolerance);
+    EXPECT_EQ(r.root, c.root);
+    EXPECT_EQ(r.halvings, c.halvings);
+    EXPECT_EQ(r.root, (static_cast<long double>(r.left) + r.right) / 2);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_NE(std::signbit(x3cos::studiedFunction(r.left)), std::signbit(x3cos::studiedFunction(r.right)));
+}
+
+TEST(Bisection, SameInputsGiveTheSameResult)
+{
+    const Bisection first = bisect(0, 1, 0.0001);
+    const Bisection second = bisect(0, 1, 0.0001);
+    EXPECT_EQ(first.root, second.root);
+    EXPECT_EQ(first.halvings, second.halvings);
+}
+
+TEST(Bisection, FinalBracketOfTheTypicalExample)
+{
+    const Bisection r = bisect(0, 1, 0.0001);
+    EXPECT_EQ(r.left, 0.8653564453125);
+    EXPECT_EQ(r.right, 0.865478515625);
+}
+
+struct NoSignCase {
+    double a, b;
+    double left, right; // the ends in order, as reported
+};
+
+class NoSignChangeTable : public testing::TestWithParam<NoSignCase> {};
+
+INSTANTIATE_TEST_SUITE_P(SameSign, NoSignChangeTable,
+    testing::Values(
+        NoSignCase{1, 2, 1, 2},          // f > 0 at both ends
+        NoSignCase{2, 1, 1, 2},          // reported in order
+        NoSignCase{-1, -0.5, -1, -0.5},  // f < 0 at both ends
+        NoSignCase{2, 2, 2, 2},          // a single point that is no root
+        NoSignCase{0, 0, 0, 0},
+        // Tiny ends: f is about -1 at both; the product of such values never
+        // underflows, but a sign test must not rely on the product anyway.
+        NoSignCase{4.9e-324, 1e-300, 4.9e-324, 1e-300}));
+
+TEST_P(NoSignChangeTable, RefusesToSearch)
+{
+    const NoSignCase& c = GetParam();
+    try {
+        bisect(c.a, c.b, 0.01);
+        FAIL() << "no error for " << c.a << ", " << c.b;
+    } catch (const x3cos::NoSignChange& e) {
+        EXPECT_EQ(e.left(), c.left);
+        EXPECT_EQ(e.right(), c.right);
+    }
+}
+
+// A tolerance that cannot be met still ends the search, with the tightest
+// bracket the doubles allow.
+struct UnreachableCase {
+    double a, b, tolerance;
+    int halvings;
+};
+
+class UnreachableTolerance : public testing::TestWithParam<UnreachableCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnreachableTolerance,
+    testing::Values(
+        UnreachableCase{0, 1, 0, 54},
+        UnreachableCase{0, 1, -1, 54},
+        UnreachableCase{0, 1, 1e-320, 54},
+        UnreachableCase{0, 1, 1e-17, 54},
+        UnreachableCase{-DBL_MAX, DBL_MAX, 0, 1079},
+        UnreachableCase{-DBL_MAX, DBL_MAX, -1, 1079},
+        UnreachableCase{-DBL_MAX, DBL_MAX, 1e-320, 1079}));
+
+TEST_P(UnreachableTolerance, EndsWithNeighbouringDoubles)
+{
+    const UnreachableCase& c = GetParam();
+    const Bisection r = bisect(c.a, c.b, c.tolerance);
+    EXPECT_EQ(r.halvings, c.halvings);
+    EXPECT_EQ(std::nextafter(r.left, INFINITY), r.right);
+    EXPECT_EQ(r.root, (static_cast<long double>(r.left) + r.right) / 2);
+    EXPECT_NE(std::signbit(x3cos::studiedFunction(r.left)), std::signbit(x3cos::studiedFunction(r.right)));
+}
+
+TEST(Bisection, TightestBracketOfTheUnitInterval)
+{
+    const Bisection r = bisect(0, 1, 0);
+    EXPECT_NEAR(static_cast<double>(r.root), 0.865474033101614, 1e-15);
+    EXPECT_EQ(r.halvings, 54);
+}
+
+// Exact zeros, shown with functions that have them.
+long double halfMinusX(long double x) { return 0.5L - x; }
+long double xMinusOne(long double x) { return x - 1; }
+long double xMinusThreeEighths(long double x) { return x - 0.375L; }
+
+TEST(Bisection, ExactZeroIsTheResult)
+{
+    const Bisection atMidpoint = bisect(0, 1, 1e-9, halfMinusX);
+    EXPECT_EQ(atMidpoint.root, 0.5L);
+    EXPECT_EQ(atMidpoint.halvings, 1);
+
+    const Bisection atLeft = bisect(1, 3, 1e-9, xMinusOne);
+    EXPECT_EQ(atLeft.root, 1.0L);
+    EXPECT_EQ(atLeft.halvings, 0);
+
+    const Bisection atRight = bisect(-2, 1, 1e-9, xMinusOne);
+    EXPECT_EQ(atRight.root, 1.0L);
+    EXPECT_EQ(atRight.halvings, 0);
+
+    const Bisection later = bisect(0, 1, 1e-9, xMinusThreeEighths);
+    EXPECT_EQ(later.root, 0.375L);
+    EXPECT_EQ(later.halvings, 3);
+}
+
+TEST(Bisection, RefusesNonFiniteInput)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(bisect(nan, 1, 0.1), std::invalid_argument);
+    EXPECT_THROW(bisect(0, inf, 0.1), std::invalid_argument);
+    EXPECT_THROW(bisect(0, 1, nan), std::invalid_argument);
+}
+
+} // namespace
