@@ -1,0 +1,86 @@
+#include "graph.h"
+#include "surface.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace x3cos {
+
+namespace {
+
+constexpr std::uint32_t black = 0x000000;
+
+// The graph's origin on the surface and its scale: 100 px per unit across,
+// 20 px per unit up.
+constexpr int originX = 200;
+constexpr int originY = 200;
+constexpr double pixelsPerUnitX = 100.0;
+constexpr double pixelsPerUnitY = 20.0;
+
+// f(x) = x^3 - cos x in double precision. Over the plotted points it lands on
+// the same pixels as the extended studiedFunction (the graph test compares
+// every point) and costs a fraction of it.
+double curveValue(double x) noexcept
+{
+    return x * x * x - std::cos(x);
+}
+
+// Rounds to nearest, ties to even (the default rounding mode).
+int roundToPixel(double value) noexcept
+{
+    return static_cast<int>(std::lrint(value));
+}
+
+void drawCurve(Surface& surface)
+{
+    // x is stepped by accumulating 0.001, so the last pass starts just below
+    // 3.0 and plots x of about 3.001: 6001 points from -2.999 on.
+    double x = -3.0;
+    while (x < 3.0) {
+        x = x + 0.001;
+        const double y = curveValue(x);
+        surface.setPixel(roundToPixel(pixelsPerUnitX * x) + originX,
+                         originY - roundToPixel(pixelsPerUnitY * y), black);
+    }
+}
+
+void drawAxes(Surface& surface)
+{
+    surface.moveTo(0, originY);
+    surface.lineTo(500, originY);
+    surface.moveTo(originX, 0);
+    surface.lineTo(originX, 500);
+}
+
+void drawTicksAcross(Surface& surface, const LabelText& labelText)
+{
+    for (int i = 100; i <= 500; i += 100) {
+        surface.moveTo(i, 190);
+        surface.lineTo(i, 210);
+        surface.textOut(i, originY, labelText((i - originX) / 100.0L));
+    }
+}
+
+void drawTicksUp(Surface& surface, const LabelText& labelText)
+{
+    for (int i = 100; i <= 400; i += 100) {
+        const int row = 400 - i;
+        surface.moveTo(195, row);
+        surface.lineTo(205, row);
+        // The origin's 0 is already written on the axis across.
+        if (i != 200)
+            surface.textOut(195, row, labelText((i - 200) / 20.0L));
+    }
+}
+
+} // namespace
+
+void drawGraph(Surface& surface, const LabelText& labelText)
+{
+    drawCurve(surface);
+    drawAxes(surface);
+    drawTicksAcross(surface, labelText);
+    drawTicksUp(surface, labelText);
+}
+
+} // namespace x3cos

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace x3cos {
+
+class Surface;
+
+// Writes a tick label's number as text (the window passes its number text).
+using LabelText = std::function<std::string(long double)>;
+
+// Draws the curve of x^3 - cos x, the two axes, their ticks and tick labels.
+void drawGraph(Surface& surface, const LabelText& labelText);
+
+} // namespace x3cos
