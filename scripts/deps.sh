@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages a step needs are installed.
+#   scripts/deps.sh build|run|test|bench
+# As root it installs what is missing (apt-get); otherwise it prints the one
+# apt-get line to run and fails. With everything present it does nothing and
+# needs no network.
+set -euo pipefail
+
+build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core)
+run=(xvfb xauth xdotool x11-apps netpbm python3)
+test=(googletest libgtest-dev libmpfr-dev libgmp-dev xvfb xauth locales)
+bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
+
+wanted=("${build[@]}")
+for step in "$@"; do
+  case "$step" in
+    build) ;;
+    run) wanted+=("${run[@]}") ;;
+    test) wanted+=("${test[@]}") ;;
+    bench) wanted+=("${bench[@]}" "${run[@]}") ;;
+    *) echo "deps.sh: unknown step '$step'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+# Remove duplicates, keep order.
+if ((${#missing[@]})); then
+  mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Missing packages. Run, as root:" >&2
+    echo "  apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# The tests read numbers under a comma-decimal locale.
+if [[ " $* " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [[ $(id -u) -eq 0 ]]; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  else
+    echo "The tests need the de_DE.UTF-8 locale. Run, as root:" >&2
+    echo "  localedef -i de_DE -f UTF-8 de_DE.UTF-8" >&2
+    exit 1
+  fi
+fi

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the program and opens its window. On a machine with no display it
+# shows the program working on a virtual X display instead: it types 0, 1 and
+# 0.0001 into the fields, finds the root, draws the graph, saves a screenshot,
+# closes the window and reports the exit code.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${X3COS_BUILD_DIR:-build}
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  scripts/deps.sh build
+else
+  scripts/deps.sh build run
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DX3COS_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target x3cos
+program="$build/app/x3cos"
+
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$program"
+fi
+
+screenshot=${X3COS_SCREENSHOT:-$PWD/$build/x3cos-screenshot.png}
+echo "No display: running x3cos on a virtual X display."
+exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -nolisten tcp" \
+  bash scripts/demo.sh "$program" "$screenshot"

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Runs a command on its own virtual X display (used by the window tests that
+# need a real X server for focus and activation).
+set -euo pipefail
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" "$@"

@@ -1,0 +1,400 @@
+// The window on the offscreen platform: layout, scaling, scrolling, the root
+// search wired to Button2, the error box and the decimal separator.
+
+#include "application.h"
+#include "errordisplay.h"
+#include "tform1.h"
+#include "timage.h"
+#include "uitesting.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using x3cos::TForm1;
+using x3cos::testing::BoxSeen;
+using x3cos::testing::withErrorBox;
+
+namespace {
+
+// A window whose regional decimal separator the test sets.
+class TestForm : public TForm1 {
+public:
+    using TForm1::TForm1;
+    QString point = QStringLiteral(".");
+
+protected:
+    QString systemDecimalPoint() const override { return point; }
+};
+
+void enter(TForm1& form, const QString& a, const QString& b, const QString& t)
+{
+    form.Edit1->setText(a);
+    form.Edit2->setText(b);
+    form.Edit3->setText(t);
+}
+
+} // namespace
+
+class TForm1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        x3cos::testing::recordQtWarnings();
+        x3cos::setUpApplication(*qApp);
+    }
+    void cleanup() { QVERIFY2(x3cos::testing::qtWarnings().isEmpty(), qPrintable(x3cos::testing::qtWarnings().join('\n'))); }
+
+    void layout_data();
+    void layout();
+    void window();
+    void labelsFitTheirText();
+    void scalesForALargerFont_data();
+    void scalesForALargerFont();
+    void scrollBarsWhenSmaller();
+    void extentFollowsLabel1();
+    void accessibility();
+
+    void root_data();
+    void root();
+    void errorBox_data();
+    void errorBox();
+    void errorKeepsLabel1AndStoredState();
+    void separatorFromRegionalSettings();
+    void locale_change_applies_from_next_click();
+    void boxText_data();
+    void boxText();
+    void applicationTitle_data();
+    void applicationTitle();
+};
+
+void TForm1Test::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Image1") << "Image1" << QRect(72, 32, 409, 313) << "";
+    QTest::newRow("Edit1") << "Edit1" << QRect(648, 32, 81, 21) << "Edit1";
+    QTest::newRow("Edit2") << "Edit2" << QRect(648, 72, 81, 21) << "Edit2";
+    QTest::newRow("Edit3") << "Edit3" << QRect(648, 112, 81, 21) << "Edit3";
+    QTest::newRow("Button1") << "Button1" << QRect(280, 408, 201, 57) << "Button1";
+    QTest::newRow("Button2") << "Button2" << QRect(568, 408, 153, 49) << "Button2";
+}
+
+void TForm1Test::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    TForm1 form(nullptr, 96);
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), rect);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        QCOMPARE(edit->text(), text);
+    if (auto* button = qobject_cast<QPushButton*>(control))
+        QCOMPARE(button->text(), text);
+}
+
+void TForm1Test::window()
+{
+    TForm1 form(nullptr, 96);
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
+    QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+    QCOMPARE(QFontMetrics(form.font()).height(), 13);
+    QVERIFY(!form.Image1->hasPicture());
+    // The controls are fields in their declared order.
+    const QList<QWidget*> expected{form.Button1, form.Image1, form.Edit1, form.Edit2, form.Edit3, form.Label1,
+                                   form.Label2, form.Label3, form.Label4, form.Label5, form.Button2};
+    const QStringList names{"Button1", "Image1", "Edit1", "Edit2", "Edit3", "Label1",
+                            "Label2", "Label3", "Label4", "Label5", "Button2"};
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(expected[i]->objectName(), names[i]);
+    QCOMPARE(form.controlsExtent(), QSize(729, 465));
+}
+
+void TForm1Test::labelsFitTheirText()
+{
+    TForm1 form(nullptr, 96);
+    const QList<QPair<QLabel*, QPoint>> labels{{form.Label1, {648, 152}}, {form.Label2, {576, 32}},
+                                               {form.Label3, {576, 72}},  {form.Label4, {576, 112}},
+                                               {form.Label5, {576, 152}}};
+    for (const auto& [label, place] : labels) {
+        QCOMPARE(label->text(), label->objectName());
+        QCOMPARE(label->pos(), place);
+        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(label->height(), 13);
+    }
+}
+
+void TForm1Test::scalesForALargerFont_data()
+{
+    QTest::addColumn<int>("ppi");
+    QTest::newRow("96") << 96;
+    QTest::newRow("120") << 120;
+    QTest::newRow("144") << 144;
+}
+
+void TForm1Test::scalesForALargerFont()
+{
+    QFETCH(int, ppi);
+    TForm1 form(nullptr, ppi);
+    const int pixelSize = qRound(11.0 * ppi / 96);
+    QCOMPARE(form.font().pixelSize(), pixelSize);
+    const int h = QFontMetrics(form.font()).height();
+    auto edge = [h](int v) { return qRound(double(v) * h / 13); };
+    auto expect = [&](int l, int t, int w, int ht) {
+        return QRect(edge(l), edge(t), edge(l + w) - edge(l), edge(t + ht) - edge(t));
+    };
+    QCOMPARE(form.Image1->geometry(), expect(72, 32, 409, 313));
+    QCOMPARE(form.Button1->geometry(), expect(280, 408, 201, 57));
+    QCOMPARE(form.Button2->geometry(), expect(568, 408, 153, 49));
+    const QRect edit = expect(648, 32, 81, 21);
+    QCOMPARE(form.Edit1->geometry(), QRect(edit.topLeft(), QSize(edit.width(), h + 8)));
+    QCOMPARE(form.Label2->pos(), expect(576, 32, 32, 13).topLeft());
+    // The window keeps its stored place and outer size.
+    QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
+    // The bitmap follows the image's size.
+    form.Button1->click();
+    QCOMPARE(form.Image1->picture().size(), form.Image1->size());
+}
+
+void TForm1Test::scrollBarsWhenSmaller()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    auto* area = form.findChild<QScrollArea*>();
+    QVERIFY(area);
+    form.resize(800, 600);
+    QTRY_VERIFY(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible());
+    const QPoint buttonAt = form.Button2->pos();
+    const QSize buttonSize = form.Button2->size();
+    form.resize(700, 400);
+    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    QCOMPARE(form.Button2->pos(), buttonAt);
+    QCOMPARE(form.Button2->size(), buttonSize);
+    // Scrolling moves all the controls together.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCOMPARE(form.Button2->mapTo(&form, QPoint(0, 0)).y() - form.Edit1->mapTo(&form, QPoint(0, 0)).y(),
+             form.Button2->y() - form.Edit1->y());
+    QVERIFY(form.Button2->mapTo(&form, QPoint(0, 0)).y() + form.Button2->height() <= area->viewport()->height());
+}
+
+void TForm1Test::extentFollowsLabel1()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    const QString longText = QString(200, QChar(u'8'));
+    form.Label1->setText(longText);
+    form.Label1->adjustSize();
+    QCOMPARE(form.controlsExtent().width(), form.Label1->x() + form.Label1->width());
+    auto* area = form.findChild<QScrollArea*>();
+    QCOMPARE(area->widget()->width(), form.controlsExtent().width());
+}
+
+void TForm1Test::accessibility()
+{
+    TForm1 form(nullptr, 96);
+    QCOMPARE(form.Edit1->accessibleName(), QStringLiteral("Left end of the interval"));
+    QCOMPARE(form.Edit2->accessibleName(), QStringLiteral("Right end of the interval"));
+    QCOMPARE(form.Edit3->accessibleName(), QStringLiteral("Tolerance"));
+    QCOMPARE(form.Edit3->toolTip(), QStringLiteral("Tolerance"));
+    QCOMPARE(form.Button1->accessibleDescription(), QStringLiteral("Draws the graph of x^3 - cos x"));
+    QCOMPARE(form.Button2->accessibleDescription(), QStringLiteral("Finds the root between the two ends"));
+    QCOMPARE(form.Button2->toolTip(), QStringLiteral("Finds the root between the two ends"));
+    QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found"));
+    QCOMPARE(form.Image1->accessibleDescription(), QStringLiteral("Graph of x^3 - cos x"));
+    // Buttons and labels are read by their visible text.
+    QVERIFY(form.Button1->accessibleName().isEmpty());
+    QVERIFY(form.Label1->accessibleName().isEmpty());
+
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    const QString detail = QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625");
+    QCOMPARE(form.Label1->toolTip(), detail);
+    QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found; ") + detail);
+}
+
+void TForm1Test::root_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typical") << "0" << "1" << "0.0001" << "0.86541748046875";
+    QTest::newRow("wider") << "0" << "2" << "0.001" << "0.8662109375";
+    QTest::newRow("tolerance wider than the interval") << "0" << "1" << "2" << "0.75";
+    QTest::newRow("reversed ends") << "1" << "0" << "0.1" << "0.8125";
+    QTest::newRow("zero tolerance") << "0" << "1" << "0" << "0.865474033101614";
+    QTest::newRow("spaces around") << "  0  " << " 1" << "0.0001 " << "0.86541748046875";
+}
+
+void TForm1Test::root()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, t);
+    QFETCH(QString, shown);
+    TForm1 form(nullptr, 96);
+    enter(form, a, b, t);
+    const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
+    QVERIFY2(!box.shown, qPrintable(box.text));
+    QCOMPARE(form.Label1->text(), shown);
+    // The same entries give the same text again.
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), shown);
+}
+
+void TForm1Test::errorBox_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("initial texts") << "Edit1" << "Edit2" << "Edit3" << "'Edit1' is not a valid floating point value.";
+    QTest::newRow("empty") << "" << "1" << "0.1" << "'' is not a valid floating point value.";
+    QTest::newRow("three spaces") << "   " << "1" << "0.1" << "'   ' is not a valid floating point value.";
+    QTest::newRow("second field") << "0" << "1,5" << "0.1" << "'1,5' is not a valid floating point value.";
+    QTest::newRow("third field") << "0" << "1" << "tol" << "'tol' is not a valid floating point value.";
+    QTest::newRow("markup shown as it is") << "<b>x</b>" << "1" << "0.1"
+                                           << "'<b>x</b>' is not a valid floating point value.";
+    QTest::newRow("format directives") << "%s%n%1" << "1" << "0.1" << "'%s%n%1' is not a valid floating point value.";
+    QTest::newRow("overflow") << "1e400" << "1" << "0.1" << "Floating point overflow.";
+    QTest::newRow("overflow before bad text") << "1e400" << "bad" << "0.1" << "Floating point overflow.";
+    QTest::newRow("beyond extended") << "1e4999" << "1" << "0.1" << "'1e4999' is not a valid floating point value.";
+    QTest::newRow("exponent digit left") << "0" << "1e5000" << "0.1" << "'1e5000' is not a valid floating point value.";
+    QTest::newRow("no sign change") << "1" << "2" << "0.01" << "f(x) = x^3 - cos x does not change sign between 1 and 2.";
+    QTest::newRow("no sign change, reversed") << "2" << "1" << "0.01"
+                                              << "f(x) = x^3 - cos x does not change sign between 1 and 2.";
+    QTest::newRow("both negative") << "-1" << "-0.5" << "0.01"
+                                   << "f(x) = x^3 - cos x does not change sign between -1 and -0.5.";
+    QTest::newRow("one point") << "2" << "2" << "0.1" << "f(x) = x^3 - cos x does not change sign between 2 and 2.";
+    QTest::newRow("tiny is zero") << "1e-400" << "1e-999" << "0.1"
+                                  << "f(x) = x^3 - cos x does not change sign between 0 and 0.";
+}
+
+void TForm1Test::errorBox()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, t);
+    QFETCH(QString, message);
+    TForm1 form(nullptr, 96);
+    form.show();
+    enter(form, a, b, t);
+    const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.title, QStringLiteral("Tform1_test"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(box.buttons, 1);
+    QCOMPARE(box.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(form.Label1->text(), QStringLiteral("Label1"));
+}
+
+void TForm1Test::errorKeepsLabel1AndStoredState()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), QStringLiteral("0.86541748046875"));
+    form.Edit3->setText("x");
+    const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
+    QVERIFY(box.shown);
+    QCOMPARE(form.Label1->text(), QStringLiteral("0.86541748046875"));
+    // The window goes on.
+    form.Edit3->setText("0.001");
+    form.Edit2->setText("2");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
+}
+
+void TForm1Test::separatorFromRegionalSettings()
+{
+    struct Case {
+        QString point;
+        char32_t used;
+    };
+    for (const Case& c : {Case{",", U','}, Case{".", U'.'}, Case{"::", U'.'}, Case{"", U'.'},
+                          Case{QString::fromUtf8("\u066B"), U'\u066B'}}) {
+        TestForm form(nullptr, 96);
+        form.point = c.point;
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(&form, &change);
+        QCOMPARE(form.decimalSeparator(), c.used);
+    }
+}
+
+void TForm1Test::locale_change_applies_from_next_click()
+{
+    TestForm form(nullptr, 96);
+    form.show();
+    enter(form, "0", "1", "0.5");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), QStringLiteral("0.75"));
+
+    form.point = QStringLiteral(",");
+    // Nothing changes until the system announces it.
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), QStringLiteral("0.75"));
+
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(&form, &change);
+    const BoxSeen refused = withErrorBox([&] { form.Button2->click(); });
+    QCOMPARE(refused.text, QStringLiteral("'0.5' is not a valid floating point value."));
+    form.Edit3->setText("0,5");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), QStringLiteral("0,75"));
+}
+
+void TForm1Test::boxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Floating point overflow" << "Floating point overflow.";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("ends in a full stop") << "Done." << "Done.";
+    QTest::newRow("ends in a space") << "Trailing " << "Trailing ";
+    QTest::newRow("ends in an apostrophe") << "'x'" << "'x'";
+    QTest::newRow("ends in a slash") << "a/" << "a/.";
+    QTest::newRow("ends in a letter") << "abc" << "abc.";
+}
+
+void TForm1Test::boxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(x3cos::ErrorDisplay::boxText(message), shown);
+}
+
+void TForm1Test::applicationTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "/usr/bin/x3cos" << "x3cos";
+    QTest::newRow("capitals") << "/opt/X3COS.EXE" << "X3cos";
+    QTest::newRow("first full stop") << "/tmp/My.Tool.bin" << "My";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("/tmp/ÄÖÜ") << QString::fromUtf8("Äöü");
+}
+
+void TForm1Test::applicationTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(x3cos::applicationTitle(path), title);
+}
+
+QTEST_MAIN(TForm1Test)
+#include "tform1_test.moc"

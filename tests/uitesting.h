@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers for the window tests: read and close the modal error box from a
+// timer, so that a test never blocks on it, and fail on any Qt warning.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace x3cos::testing {
+
+struct BoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    QList<QAbstractButton*>::size_type buttons = 0;
+    QMessageBox::StandardButtons standardButtons;
+};
+
+// Runs an action that may open the error box; records and closes the box.
+inline BoxSeen withErrorBox(const std::function<void()>& action)
+{
+    BoxSeen seen;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.shown = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.format = box->textFormat();
+        seen.buttons = box->buttons().size();
+        seen.standardButtons = box->standardButtons();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    action();
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+// Every warning Qt prints is recorded; the tests check that none was.
+inline QStringList& qtWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+inline void recordQtWarnings()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            fprintf(stderr, "Qt message: %s\n", qPrintable(message));
+            qtWarnings().append(message);
+        }
+    });
+}
+
+} // namespace x3cos::testing

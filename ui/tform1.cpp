@@ -1,0 +1,336 @@
+#include "tform1.h"
+
+#include "bisection.h"
+#include "errordisplay.h"
+#include "exception.h"
+#include "graph.h"
+#include "numbertext.h"
+#include "qtsurface.h"
+#include "timage.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace x3cos {
+
+namespace {
+
+// The layout for a 96 pixels-per-inch screen whose window font's "0" is 13
+// pixels high.
+constexpr int storedPpi = 96;
+constexpr int storedTextHeight = 13;
+constexpr QRect storedFrame(192, 114, 783, 540);
+// An entry field is as high as its text plus its border.
+constexpr int editBorderHeight = 8;
+
+struct Placement {
+    const char* name;
+    QRect rect;
+    const char* accessibleDescription; // empty: none
+};
+
+constexpr std::array<Placement, 11> storedLayout{{
+    {"Button1", {280, 408, 201, 57}, "Draws the graph of x^3 - cos x"},
+    {"Image1", {72, 32, 409, 313}, "Graph of x^3 - cos x"},
+    {"Edit1", {648, 32, 81, 21}, "Left end of the interval"},
+    {"Edit2", {648, 72, 81, 21}, "Right end of the interval"},
+    {"Edit3", {648, 112, 81, 21}, "Tolerance"},
+    {"Label1", {648, 152, 32, 13}, "The root found"},
+    {"Label2", {576, 32, 32, 13}, ""},
+    {"Label3", {576, 72, 32, 13}, ""},
+    {"Label4", {576, 112, 32, 13}, ""},
+    {"Label5", {576, 152, 32, 13}, ""},
+    {"Button2", {568, 408, 153, 49}, "Finds the root between the two ends"},
+}};
+
+int scaled(int value, int numerator, int denominator)
+{
+    return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent, int ppi) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(windowFont(fontPixelSize(storedPpi)));
+
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Button));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setWidgetResizable(false);
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    auto* frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(m_scrollArea);
+
+    m_client = new QWidget;
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    m_client->setAutoFillBackground(false);
+
+    createControls();
+    if (ppi <= 0)
+        ppi = qRound(screen()->logicalDotsPerInchY());
+    scaleForScreen(ppi);
+    m_scrollArea->setWidget(m_client);
+    updateExtent();
+
+    setGeometry(storedFrame);
+    fetchDecimalSeparator();
+    Button1->setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    Button1 = new QPushButton(m_client);
+    Image1 = new TImage(m_client);
+    Edit1 = new QLineEdit(m_client);
+    Edit2 = new QLineEdit(m_client);
+    Edit3 = new QLineEdit(m_client);
+    Label1 = new QLabel(m_client);
+    Label2 = new QLabel(m_client);
+    Label3 = new QLabel(m_client);
+    Label4 = new QLabel(m_client);
+    Label5 = new QLabel(m_client);
+    Button2 = new QPushButton(m_client);
+
+    const std::array<QWidget*, storedLayout.size()> controls{
+        Button1, Image1, Edit1, Edit2, Edit3, Label1, Label2, Label3, Label4, Label5, Button2};
+    for (std::size_t i = 0; i < storedLayout.size(); ++i) {
+        QWidget* control = controls[i];
+        const Placement& place = storedLayout[i];
+        control->setObjectName(fromUtf8(place.name));
+        control->setGeometry(place.rect);
+        const QString description = fromUtf8(place.accessibleDescription);
+        if (!description.isEmpty())
+            control->setAccessibleDescription(description);
+        control->installEventFilter(this);
+    }
+
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(label->objectName());
+        label->setFocusPolicy(Qt::NoFocus);
+    }
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
+        edit->setText(edit->objectName());
+        edit->setAccessibleName(edit->accessibleDescription());
+        edit->setToolTip(edit->accessibleDescription());
+    }
+    for (QPushButton* button : {Button1, Button2}) {
+        button->setText(button->objectName());
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setToolTip(button->accessibleDescription());
+    }
+    Image1->setAccessibleName(Image1->accessibleDescription());
+    Image1->setFocusPolicy(Qt::NoFocus);
+
+    setTabOrder(Button1, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Button2);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button1Click, Button1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button2Click, Button2); });
+}
+
+void TForm1::scaleForScreen(int ppi)
+{
+    QFont font = this->font();
+    if (ppi != storedPpi) {
+        font.setPixelSize(scaled(font.pixelSize(), ppi, storedPpi));
+        setFont(font);
+    }
+    const int textHeight = QFontMetrics(font).height();
+    for (QWidget* control : m_client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QRect r = control->geometry();
+        if (textHeight != storedTextHeight) {
+            const int left = scaled(r.left(), textHeight, storedTextHeight);
+            const int top = scaled(r.top(), textHeight, storedTextHeight);
+            const int right = scaled(r.left() + r.width(), textHeight, storedTextHeight);
+            const int bottom = scaled(r.top() + r.height(), textHeight, storedTextHeight);
+            r = QRect(left, top, right - left, bottom - top);
+        }
+        if (qobject_cast<QLineEdit*>(control))
+            r.setHeight(textHeight + editBorderHeight);
+        control->setGeometry(r);
+        if (auto* label = qobject_cast<QLabel*>(control))
+            label->adjustSize(); // labels fit their text, keeping their left edge
+    }
+}
+
+QSize TForm1::controlsExtent() const
+{
+    QSize extent(0, 0);
+    for (const QWidget* control : m_client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        extent = extent.expandedTo(QSize(control->x() + control->width(), control->y() + control->height()));
+    return extent;
+}
+
+void TForm1::updateExtent()
+{
+    const QSize extent = controlsExtent();
+    if (m_client->size() != extent)
+        m_client->resize(extent);
+}
+
+QString TForm1::systemDecimalPoint() const
+{
+    return QLocale::system().decimalPoint();
+}
+
+void TForm1::fetchDecimalSeparator()
+{
+    const QList<uint> point = systemDecimalPoint().toUcs4();
+    m_separator = point.size() == 1 ? static_cast<char32_t>(point.front()) : U'.';
+}
+
+bool TForm1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::LocaleChange:
+        fetchDecimalSeparator();
+        break;
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+        fitFrameToStoredSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::fitFrameToStoredSize()
+{
+    // The stored size is the window's outer size; take off the frame once
+    // the window manager has given the window one.
+    if (m_frameFitted || !windowHandle() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        return;
+    m_frameFitted = true;
+    resize(storedFrame.width() - frame.left() - frame.right(), storedFrame.height() - frame.top() - frame.bottom());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched->parent() == m_client)
+            updateExtent();
+        break;
+    case QEvent::KeyPress: {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button)
+            break;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (held != Qt::NoModifier)
+                break;
+            button->click();
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            focusNextPrevChild(true);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            focusNextPrevChild(false);
+            return true;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::runHandler(void (TForm1::*handler)(QObject*), QObject* sender)
+{
+    // Qt lets no exception cross its event loop: every one is caught here and
+    // shown, and the window goes on.
+    QString message;
+    try {
+        (this->*handler)(sender);
+        return;
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    ErrorDisplay::show(this, message);
+}
+
+void TForm1::Button1Click(QObject*)
+{
+    QtSurface surface(Image1->bitmap());
+    const NumberText text(m_separator);
+    drawGraph(surface, [&text](long double value) { return text.write(value); });
+    Image1->update();
+}
+
+void TForm1::Button2Click(QObject*)
+{
+    const NumberText text(m_separator);
+    const double a = storeDouble(text.read(Edit1->text().toStdString()));
+    const double b = storeDouble(text.read(Edit2->text().toStdString()));
+    const double tolerance = storeDouble(text.read(Edit3->text().toStdString()));
+
+    Bisection result;
+    try {
+        result = bisect(a, b, tolerance);
+    } catch (const NoSignChange& error) {
+        throw Exception("f(x) = x^3 - cos x does not change sign between " + text.write(error.left()) + " and " +
+                        text.write(error.right()));
+    }
+
+    Label1->setText(QString::fromStdString(text.write(result.root)));
+    Label1->adjustSize();
+    const QString detail = QStringLiteral("%1 halvings; the root lies between %2 and %3")
+                               .arg(result.halvings)
+                               .arg(QString::fromStdString(text.write(result.left)),
+                                    QString::fromStdString(text.write(result.right)));
+    Label1->setToolTip(detail);
+    Label1->setAccessibleDescription(QStringLiteral("The root found; ") + detail);
+}
+
+} // namespace x3cos

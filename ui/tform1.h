@@ -1,0 +1,81 @@
+#pragma once
+
+// The program's one window.
+//
+// TForm1 holds its controls at fixed places on a scrolling client area, the
+// way they were laid out for a 96 pixels-per-inch screen (scaled when the
+// screen's font is larger). The two click handlers are thin:
+//  - Button2Click reads Edit1, Edit2 and Edit3 with NumberText, stores each
+//    value with storeDouble before reading the next, runs bisect() and writes
+//    the root into Label1;
+//  - Button1Click draws the graph with drawGraph() on a QtSurface over
+//    Image1's bitmap.
+// An exception that escapes a handler is shown by ErrorDisplay, and the
+// window goes on. The decimal separator comes from the user's regional
+// settings and is fetched again when the system announces a change.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace x3cos {
+
+class TImage;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // ppi: the screen's logical pixels per inch; 0 asks the screen.
+    explicit TForm1(QWidget* parent = nullptr, int ppi = 0);
+    ~TForm1() override;
+
+    // Controls, in the order the window declares them.
+    QPushButton* Button1 = nullptr;
+    TImage* Image1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    // Draws the graph into Image1.
+    void Button1Click(QObject* sender);
+    // Finds the root between Edit1 and Edit2 to the tolerance in Edit3.
+    void Button2Click(QObject* sender);
+
+    // The decimal separator the next click will use.
+    char32_t decimalSeparator() const noexcept { return m_separator; }
+    // The width and height the controls reach on the client area.
+    QSize controlsExtent() const;
+
+protected:
+    // Where the decimal separator comes from: the user's regional settings.
+    virtual QString systemDecimalPoint() const;
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void scaleForScreen(int ppi);
+    void fetchDecimalSeparator();
+    void updateExtent();
+    void fitFrameToStoredSize();
+    void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
+
+    QScrollArea* m_scrollArea = nullptr;
+    QWidget* m_client = nullptr;
+    char32_t m_separator = U'.';
+    bool m_frameFitted = false;
+};
+
+} // namespace x3cos
