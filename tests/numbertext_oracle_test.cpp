@@ -1,0 +1,599 @@
+// Checks reading, storing and writing against MPFR, which is set up as the
+// x86 extended format (64-bit precision, exponents down to the subnormal
+// 2^-16445) or as a double, and rounds exactly. Fixed seed, printed.
+
+#include "decimalconversion.h"
+#include "exception.h"
+#include "numbertext.h"
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <tuple>
+#include <vector>
+#include <string>
+
+namespace {
+
+using x3cos::EConvertError;
+using x3cos::EOverflow;
+using x3cos::NumberText;
+
+constexpr std::uint64_t kSeed = 0x5EED'C05'2024ULL;
+
+// MPFR's exponent range as the extended format (precision 64) or the double
+// format (precision 53); restores MPFR's range on destruction.
+class MpfrFormat {
+public:
+    static MpfrFormat extended() { return MpfrFormat(64, -16444, 16384); }
+    static MpfrFormat binary64() { return MpfrFormat(53, -1073, 1024); }
+
+    MpfrFormat(const MpfrFormat&) = delete;
+    MpfrFormat& operator=(const MpfrFormat&) = delete;
+    ~MpfrFormat()
+    {
+        mpfr_clear(m_x);
+        mpfr_set_emin(m_oldEmin);
+        mpfr_set_emax(m_oldEmax);
+    }
+
+    // Rounds a decimal "digits e exponent" to the format; false on overflow.
+    bool fromDecimal(const std::string& text)
+    {
+        int t = mpfr_strtofr(m_x, text.c_str(), nullptr, 10, MPFR_RNDN);
+        t = mpfr_check_range(m_x, t, MPFR_RNDN);
+        mpfr_subnormalize(m_x, t, MPFR_RNDN);
+        return !mpfr_inf_p(m_x);
+    }
+
+    // Rounds a long double to the format; false on overflow.
+    bool fromLongDouble(long double v)
+    {
+        int t = mpfr_set_ld(m_x, v, MPFR_RNDN);
+        t = mpfr_check_range(m_x, t, MPFR_RNDN);
+        mpfr_subnormalize(m_x, t, MPFR_RNDN);
+        return !mpfr_inf_p(m_x);
+    }
+
+    // Whether the last result equals v exactly, sign of zero included.
+    bool equals(long double v) const
+    {
+        if (std::signbit(v) != (mpfr_signbit(m_x) != 0))
+            return false;
+        return mpfr_cmp_ld(m_x, v) == 0;
+    }
+
+    long double toLongDouble() const { return mpfr_get_ld(m_x, MPFR_RNDN); }
+    mpfr_srcptr get() const { return m_x; }
+
+private:
+    MpfrFormat(mpfr_prec_t precision, mpfr_exp_t emin, mpfr_exp_t emax)
+        : m_oldEmin(mpfr_get_emin()), m_oldEmax(mpfr_get_emax())
+    {
+        mpfr_set_emin(emin);
+        mpfr_set_emax(emax);
+        mpfr_init2(m_x, precision);
+    }
+
+    mpfr_exp_t m_oldEmin;
+    mpfr_exp_t m_oldEmax;
+    mpfr_t m_x;
+};
+
+std::string hexOf(long double v)
+{
+    const auto b = x3cos::detail::bitsOf(v);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04x:%016llx", b.signExponent, static_cast<unsigned long long>(b.significand));
+    return buf;
+}
+
+// The text's value as MPFR reads it: the mantissa digits with the separator
+// removed and the exponent moved accordingly.
+struct Decimal {
+    bool negative = false;
+    std::string head; // digits before the separator
+    std::string tail; // digits after it
+    long exponent = 0;
+
+    std::string text(char separator = '.') const
+    {
+        std::string s = negative ? "-" : "";
+        s += head;
+        s += separator;
+        s += tail;
+        s += 'e';
+        s += std::to_string(exponent);
+        return s;
+    }
+    std::string oracleText() const
+    {
+        std::string s = negative ? "-" : "";
+        s += head.empty() && tail.empty() ? "0" : head + tail;
+        s += 'e';
+        s += std::to_string(exponent - static_cast<long>(tail.size()));
+        return s;
+    }
+};
+
+// Reads the text and compares with MPFR; counts mismatches into `failures`.
+void checkRead(const NumberText& nt, MpfrFormat& ext, const std::string& text, const std::string& oracleText,
+               int& failures)
+{
+    const bool inRange = ext.fromDecimal(oracleText);
+    long double v = 0;
+    bool threw = false;
+    try {
+        v = nt.read(text);
+    } catch (const EConvertError&) {
+        threw = true;
+    }
+    const bool ok = inRange ? (!threw && ext.equals(v)) : threw;
+    if (!ok && ++failures <= 10) {
+        ADD_FAILURE() << "read '" << (text.size() > 200 ? text.substr(0, 200) + "..." : text) << "': got "
+                      << (threw ? std::string("EConvertError") : hexOf(v)) << ", MPFR "
+                      << (inRange ? hexOf(ext.toLongDouble()) : std::string("overflow"));
+    }
+}
+
+class Oracle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { std::cout << "numbertext oracle seed: 0x" << std::hex << kSeed << std::dec << '\n'; }
+
+    std::mt19937_64 m_rng{kSeed};
+    NumberText m_nt;
+
+    std::uint64_t uniform(std::uint64_t lo, std::uint64_t hi)
+    {
+        return std::uniform_int_distribution<std::uint64_t>(lo, hi)(m_rng);
+    }
+    long uniformSigned(long lo, long hi) { return std::uniform_int_distribution<long>(lo, hi)(m_rng); }
+
+    // Random digits; now and then long runs of 0 or 9 around a 4/5, to
+    // land near halfway points and carries.
+    std::string digits(std::size_t n)
+    {
+        std::string s(n, '0');
+        const auto style = uniform(0, 7);
+        for (auto& c : s) {
+            if (style == 0)
+                c = uniform(0, 9) < 8 ? '9' : static_cast<char>('0' + uniform(0, 9));
+            else if (style == 1)
+                c = uniform(0, 9) < 8 ? '0' : static_cast<char>('0' + uniform(0, 9));
+            else
+                c = static_cast<char>('0' + uniform(0, 9));
+        }
+        return s;
+    }
+
+    Decimal randomDecimal(std::size_t maxDigits)
+    {
+        Decimal d;
+        d.negative = uniform(0, 1) == 1;
+        const auto n = static_cast<std::size_t>(uniform(1, maxDigits));
+        const std::string all = digits(n);
+        const auto split = static_cast<std::size_t>(uniform(0, n));
+        d.head = all.substr(0, split);
+        d.tail = all.substr(split);
+        // The leading digit's decimal exponent spread over the whole range
+        // and a little beyond it on both sides.
+        const long lead = uniformSigned(-4975, 4945);
+        d.exponent = lead - static_cast<long>(d.head.size()) + 1;
+        d.exponent = std::clamp(d.exponent, -4999L, 4999L);
+        return d;
+    }
+};
+
+TEST_F(Oracle, MpfrIsSetUpAsTheExtendedFormat)
+{
+    auto ext = MpfrFormat::extended();
+    ASSERT_TRUE(ext.fromDecimal("1e-5000"));
+    EXPECT_TRUE(ext.equals(0.0L));
+    // 2^-16445 and half of it (a tie that goes to zero), and just above half
+    ASSERT_TRUE(ext.fromLongDouble(LDBL_TRUE_MIN));
+    EXPECT_TRUE(ext.equals(LDBL_TRUE_MIN));
+    mpfr_t half;
+    mpfr_init2(half, 64);
+    mpfr_set_ld(half, LDBL_TRUE_MIN, MPFR_RNDN);
+    mpfr_div_2ui(half, half, 1, MPFR_RNDN);
+    EXPECT_TRUE(ext.fromLongDouble(mpfr_get_ld(half, MPFR_RNDN)));
+    mpfr_clear(half);
+    EXPECT_TRUE(ext.fromDecimal("1.8225997659412373012e-4951")); // 2^-16446 below
+    EXPECT_TRUE(ext.equals(0.0L));
+    EXPECT_TRUE(ext.fromDecimal("1.8225997659412373013e-4951")); // just above
+    EXPECT_TRUE(ext.equals(LDBL_TRUE_MIN));
+    ASSERT_TRUE(ext.fromLongDouble(LDBL_MAX));
+    EXPECT_TRUE(ext.equals(LDBL_MAX));
+    EXPECT_FALSE(ext.fromDecimal("1.2e4932"));
+    ASSERT_TRUE(ext.fromDecimal("1.18e4932"));
+    // subnormal values keep fewer bits
+    ASSERT_TRUE(ext.fromDecimal("5e-4951"));
+    EXPECT_TRUE(ext.equals(LDBL_TRUE_MIN));
+}
+
+// Random texts: short and long mantissas, exponents across the whole range.
+TEST_F(Oracle, ReadRandomTexts)
+{
+    auto ext = MpfrFormat::extended();
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    int count = 0;
+    for (; count < 800000; ++count) {
+        Decimal d = randomDecimal(count % 4 == 0 ? 40 : 19);
+        if (count % 8 == 1) // near 1: the x87 fast path
+            d.exponent = uniformSigned(-30, 30) - static_cast<long>(d.head.size());
+        checkRead(m_nt, ext, d.text(), d.oracleText(), failures);
+    }
+    for (int i = 0; i < 300; ++i, ++count) {
+        Decimal d = randomDecimal(i < 20 ? 13000 : 3000);
+        checkRead(m_nt, ext, d.text(), d.oracleText(), failures);
+    }
+    EXPECT_EQ(failures, 0);
+    std::cout << count << " texts in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+}
+
+// Decimals on, just below and just above halfway points between adjacent
+// extended values, anywhere in the range: the rounding that the fast path
+// cannot decide and leaves to the exact one.
+TEST_F(Oracle, ReadHalfwayPoints)
+{
+    std::vector<std::pair<std::string, std::string>> cases; // text, oracle text
+    mpfr_t mid, part;
+    mpfr_init2(mid, 66);
+    mpfr_init2(part, 66);
+    for (int i = 0; i < 3000; ++i) {
+        // a random extended value h * 2^e, then (2h + 1) * 2^(e - 1)
+        const long e = i < 2500 ? uniformSigned(-1100, 1000) : uniformSigned(-16445, 16320);
+        std::uint64_t h = uniform(0, ~std::uint64_t{0}) | (e > -16445 ? std::uint64_t{1} << 63 : 0);
+        if (i % 10 == 0)
+            h |= 0x7FFF'FFFF'FFFF'FFFFULL; // all ones: the halfway point carries
+        mpfr_set_ui_2exp(mid, h, e, MPFR_RNDN);
+        mpfr_set_ui_2exp(part, 1, e - 1, MPFR_RNDN);
+        mpfr_add(mid, mid, part, MPFR_RNDN); // exact in 66 bits
+        // its exact decimal expansion (binary fractions end in finitely many digits)
+        const double digitsNeeded = e < 0 ? 25 + 0.7 * static_cast<double>(-e) : 25 + 0.302 * static_cast<double>(e + 65);
+        mpfr_exp_t dexp = 0;
+        char* s = mpfr_get_str(nullptr, &dexp, 10, static_cast<std::size_t>(digitsNeeded), mid, MPFR_RNDN);
+        std::string exact(s);
+        mpfr_free_str(s);
+        exact.erase(exact.find_last_not_of('0') + 1);
+        const long exp10 = static_cast<long>(dexp) - static_cast<long>(exact.size());
+        std::string below = exact;
+        below.back() = static_cast<char>(below.back() - 1);
+        below += "999";
+        const std::string above = exact + "001";
+        for (const auto& [digits, shift] : {std::pair{exact, 0L}, {below, 3L}, {above, 3L}}) {
+            const long x = exp10 - shift;
+            Decimal d;
+            d.negative = i % 2 == 1;
+            if (x >= -4999 && x <= 4999) {
+                d.head = digits;
+                d.exponent = x;
+            } else { // as "0.ddd...e<x + n>" when the exponent would not fit the text
+                d.tail = digits;
+                d.exponent = x + static_cast<long>(digits.size());
+            }
+            cases.emplace_back(d.text(), d.oracleText());
+        }
+    }
+    mpfr_clear(part);
+    mpfr_clear(mid);
+    auto ext = MpfrFormat::extended();
+    int failures = 0;
+    for (const auto& [text, oracleText] : cases)
+        checkRead(m_nt, ext, text, oracleText, failures);
+    EXPECT_EQ(failures, 0);
+}
+
+// The exact path on its own, against MPFR, for random short and long inputs.
+TEST_F(Oracle, ExactReadingPath)
+{
+    auto ext = MpfrFormat::extended();
+    int failures = 0;
+    for (int i = 0; i < 20000; ++i) {
+        Decimal d = randomDecimal(i % 2 == 0 ? 19 : 60);
+        if (i % 4 == 1)
+            d.exponent = uniformSigned(-400, 400) - static_cast<long>(d.head.size());
+        const bool inRange = ext.fromDecimal(d.oracleText());
+        const auto r = x3cos::detail::decimalToExtendedExact(
+            d.head + d.tail, d.exponent - static_cast<long>(d.tail.size()), d.negative);
+        const bool ok = inRange ? !r.overflow && ext.equals(r.value) : r.overflow;
+        if (!ok && ++failures <= 10)
+            ADD_FAILURE() << d.oracleText() << ": exact path " << (r.overflow ? "overflow" : hexOf(r.value));
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The limits of the double and extended formats, and the decimals on and
+// around their rounding boundaries; storeDouble against MPFR as a double.
+TEST_F(Oracle, LimitsAndBoundaries)
+{
+    int failures = 0;
+    std::vector<std::string> texts = {
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
+        "2.4703282292062327e-324", "2.4703282292062328e-324", "4.9406564584124654e-324",
+        "4.9406564584124655e-324", "7.4109846876186981e-324", "7.4109846876186982e-324",
+        "2.2250738585072011e-308", "2.2250738585072012e-308", "2.2250738585072014e-308",
+        "2.225073858507201136057409796709131975934819546351645648e-308",
+        "1.18973149535723176502e4932", "1.18973149535723176505e4932", "1.18973149535723176506e4932",
+        "1.189731495357231765085759326628007e4932", "1.189731495357231765085759326628008e4932",
+        "3.36210314311209350626e-4932", "3.36210314311209350625e-4932",
+        "3.64519953188247460253e-4951", "3.6451995318824746025e-4951", "1.82259976594123730126e-4951",
+        "1.8225997659412373012e-4951", "1.8225997659412373013e-4951", "5.4677992978237119038e-4951",
+        "5.4677992978237119039e-4951",
+    };
+    // exact halfway points as decimals, on, above and below: 2^-1075 and
+    // 3 * 2^-1075 (double subnormals), 2^-16446 and 3 * 2^-16446 (extended
+    // subnormals), (2^54 - 1) * 2^970 (DBL_MAX + half an ulp), (2^65 - 1) *
+    // 2^-16446 (between the largest subnormal and the smallest normal
+    // extended value: ties to even go up) and (2^65 - 1) * 2^16319 (beyond
+    // LDBL_MAX)
+    mpfr_t x;
+    mpfr_init2(x, 66);
+    const unsigned long all65 = ~0UL; // 2^64 - 1: times 2 plus 1 below
+    for (const auto& [mul, e2, twice] : {std::tuple{1UL, -1075L, false}, {3UL, -1075L, false}, {1UL, -16446L, false},
+                                         {3UL, -16446L, false}, {(1UL << 54) - 1, 970L, false},
+                                         {all65, -16446L, true}, {all65, 16319L, true}}) {
+        mpfr_set_ui_2exp(x, mul, e2, MPFR_RNDN);
+        if (twice) { // (2 * mul + 1) * 2^e2
+            mpfr_mul_2ui(x, x, 1, MPFR_RNDN);
+            mpfr_t one;
+            mpfr_init2(one, 8);
+            mpfr_set_ui_2exp(one, 1, e2, MPFR_RNDN);
+            mpfr_add(x, x, one, MPFR_RNDN);
+            mpfr_clear(one);
+        }
+        mpfr_exp_t dexp = 0;
+        char* s = mpfr_get_str(nullptr, &dexp, 10, 11600, x, MPFR_RNDN);
+        std::string exact(s);
+        mpfr_free_str(s);
+        exact.erase(exact.find_last_not_of('0') + 1);
+        const std::string e = "e" + std::to_string(static_cast<long>(dexp));
+        std::string below = exact;
+        below.back() = static_cast<char>(below.back() - 1);
+        texts.push_back("0." + exact + e);
+        texts.push_back("0." + exact + "0000000001" + e);
+        texts.push_back("0." + below + "99999" + e);
+        // pasted: 20000 more digits
+        texts.push_back("0." + exact + std::string(20000, '0') + e);
+        texts.push_back("0." + exact + std::string(20000, '0') + "1" + e);
+        texts.push_back("0." + below + std::string(20000, '9') + e);
+    }
+    mpfr_clear(x);
+
+    for (const auto& t : texts) {
+        for (const bool negative : {false, true}) {
+            const std::string text = (negative ? "-" : "") + t;
+            {
+                auto ext = MpfrFormat::extended();
+                checkRead(m_nt, ext, text, text, failures);
+            }
+            long double v = 0;
+            try {
+                v = m_nt.read(text);
+            } catch (const EConvertError&) {
+                continue;
+            }
+            auto dbl = MpfrFormat::binary64();
+            const bool inRange = dbl.fromLongDouble(v);
+            bool overflow = false;
+            double d = 0;
+            try {
+                d = x3cos::storeDouble(v);
+            } catch (const EOverflow& e) {
+                overflow = true;
+                EXPECT_STREQ(e.what(), "Floating point overflow");
+            }
+            const bool ok = inRange ? (!overflow && dbl.equals(d)) : overflow;
+            if (!ok && ++failures <= 10)
+                ADD_FAILURE() << "storeDouble(" << text.substr(0, 60) << ")";
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// storeDouble of random extended values near the double range's edges.
+TEST_F(Oracle, StoreDoubleRandom)
+{
+    int failures = 0;
+    auto dbl = MpfrFormat::binary64();
+    for (int i = 0; i < 100000; ++i) {
+        x3cos::detail::ExtendedBits b;
+        b.significand = uniform(0, ~std::uint64_t{0}) | (std::uint64_t{1} << 63);
+        const int around = i % 3 == 0 ? 16383 + 1024 : i % 3 == 1 ? 16383 - 1022 : 16383 - 1074;
+        b.signExponent = static_cast<std::uint16_t>(uniformSigned(around - 3, around + 1) | (i % 2 ? 0x8000 : 0));
+        if (i % 7 == 0) // on a rounding boundary of the double format
+            b.significand = (b.significand & ~std::uint64_t{0x7FF}) | 0x400;
+        const long double v = x3cos::detail::fromBits(b);
+        const bool inRange = dbl.fromLongDouble(v);
+        bool overflow = false;
+        double d = 0;
+        try {
+            d = x3cos::storeDouble(v);
+        } catch (const EOverflow&) {
+            overflow = true;
+        }
+        const bool ok = inRange ? (!overflow && dbl.equals(d)) : overflow;
+        if (!ok && ++failures <= 10)
+            ADD_FAILURE() << "storeDouble(" << hexOf(v) << ")";
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// The general format with 15 digits, from MPFR's 18 correctly rounded digits.
+std::string oracleWrite(long double v)
+{
+    if (v == 0 || std::fabs(v) < LDBL_MIN)
+        return "0";
+    mpfr_t x;
+    mpfr_init2(x, 64);
+    mpfr_set_ld(x, v, MPFR_RNDN);
+    mpfr_exp_t e = 0;
+    char* s = mpfr_get_str(nullptr, &e, 10, 18, x, MPFR_RNDN);
+    std::string digits(s);
+    mpfr_free_str(s);
+    mpfr_clear(x);
+    std::string sign;
+    if (digits[0] == '-') {
+        sign = "-";
+        digits.erase(0, 1);
+    }
+    // 18 -> 15 digits: up when the 16th is 5 or more
+    const bool up = digits[15] >= '5';
+    digits.resize(15);
+    if (up) {
+        int i = 14;
+        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+            digits[static_cast<std::size_t>(i--)] = '0';
+        if (i < 0) {
+            digits = "1";
+            ++e;
+        } else {
+            ++digits[static_cast<std::size_t>(i)];
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const long n = static_cast<long>(digits.size());
+    const long E = static_cast<long>(e);
+    std::string out = sign;
+    if (E >= -3 && E <= 15) {
+        if (E <= 0)
+            out += "0." + std::string(static_cast<std::size_t>(-E), '0') + digits;
+        else if (n <= E)
+            out += digits + std::string(static_cast<std::size_t>(E - n), '0');
+        else
+            out += digits.substr(0, static_cast<std::size_t>(E)) + "." + digits.substr(static_cast<std::size_t>(E));
+    } else {
+        out += digits.substr(0, 1);
+        if (n > 1)
+            out += "." + digits.substr(1);
+        out += "E" + std::to_string(E - 1);
+    }
+    return out;
+}
+
+class OracleWrite : public Oracle {
+protected:
+    void check(long double v, int& failures)
+    {
+        const std::string expected = oracleWrite(v);
+        const std::string got = m_nt.write(v);
+        if (got != expected && ++failures <= 10)
+            ADD_FAILURE() << "write(" << hexOf(v) << "): got " << got << ", MPFR " << expected;
+    }
+
+    long double randomExtended(int minBiased, int maxBiased)
+    {
+        x3cos::detail::ExtendedBits b;
+        const auto biased = static_cast<std::uint16_t>(uniformSigned(minBiased, maxBiased));
+        b.significand = uniform(0, ~std::uint64_t{0});
+        if (biased != 0)
+            b.significand |= std::uint64_t{1} << 63;
+        else
+            b.significand &= ~(std::uint64_t{1} << 63);
+        b.signExponent = static_cast<std::uint16_t>(biased | (uniform(0, 1) ? 0x8000 : 0));
+        return x3cos::detail::fromBits(b);
+    }
+};
+
+TEST_F(OracleWrite, RandomDoubles)
+{
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t bits = uniform(0, ~std::uint64_t{0});
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d))
+            continue;
+        check(d, failures);
+    }
+    EXPECT_EQ(failures, 0);
+    std::cout << "random doubles in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+}
+
+TEST_F(OracleWrite, RandomExtendedBitPatterns)
+{
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 150000; ++i)
+        check(randomExtended(0, 0x7FFE), failures);
+    for (int i = 0; i < 2000; ++i) // near the limits
+        check(randomExtended(i % 2 ? 0 : 0x7FF0, i % 2 ? 16 : 0x7FFE), failures);
+    EXPECT_EQ(failures, 0);
+    std::cout << "random extended values in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+}
+
+// 18-digit decimals whose digits 15 to 18 sit on a rounding boundary, read
+// back (a long double keeps them: it has more than 19 digits) and written.
+TEST_F(OracleWrite, DigitsOnRoundingBoundaries)
+{
+    int failures = 0;
+    const char* const endings[] = {"4999", "5000", "5001", "0000", "9999", "9500", "9499", "0500", "0499", "4500"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string text = digits(14);
+        if (text[0] == '0')
+            text[0] = '1';
+        if (i % 5 == 0)
+            text.replace(3, 11, std::string(11, '9'));
+        text += endings[static_cast<std::size_t>(i) % std::size(endings)];
+        const long top = i % 2 ? uniformSigned(-8, 20) : uniformSigned(-4930, 4930);
+        text = (i % 3 == 0 ? "-0." : "0.") + text + "e" + std::to_string(top);
+        const long double v = m_nt.read(text);
+        check(v, failures);
+    }
+    // 19-digit integers ending in 5 are exact: ties at the 18th digit
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t n = uniform(1'000'000'000'000'000'00ULL, 1'844'674'407'370'955'16ULL) * 10 + 5;
+        check(static_cast<long double>(n), failures);
+        check(std::ldexp(static_cast<long double>(n), static_cast<int>(uniformSigned(-80, 0))), failures);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The exact writing path and the fast one must agree; the exact one against
+// MPFR as well.
+TEST_F(OracleWrite, ExactWritingPath)
+{
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const long double v = i < 2900 ? randomExtended(16383 - 1100, 16383 + 1100) : randomExtended(1, 0x7FFE);
+        const auto b = x3cos::detail::bitsOf(v);
+        const int e2 = (b.signExponent & 0x7FFF) - 16383 - 63;
+        const auto exact = x3cos::detail::toDecimal18Exact(b.significand, e2);
+        x3cos::detail::Decimal18 fast;
+        if (x3cos::detail::toDecimal18Fast(b.significand, e2, fast)
+            && (fast.digits != exact.digits || fast.exponent != exact.exponent) && ++failures <= 10)
+            ADD_FAILURE() << hexOf(v) << ": fast " << fast.digits << "E" << fast.exponent << ", exact " << exact.digits
+                          << "E" << exact.exponent;
+        mpfr_t x;
+        mpfr_init2(x, 64);
+        mpfr_set_ld(x, std::fabs(v), MPFR_RNDN);
+        mpfr_exp_t e = 0;
+        char* s = mpfr_get_str(nullptr, &e, 10, 18, x, MPFR_RNDN);
+        if ((std::to_string(exact.digits) != s || exact.exponent != e) && ++failures <= 10)
+            ADD_FAILURE() << hexOf(v) << ": exact " << exact.digits << "E" << exact.exponent << ", MPFR " << s << "E"
+                          << e;
+        mpfr_free_str(s);
+        mpfr_clear(x);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+} // namespace

@@ -1,0 +1,676 @@
+#include "decimalconversion.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+static_assert(std::numeric_limits<long double>::digits == 64
+                  && std::numeric_limits<long double>::max_exponent == 16384
+                  && std::numeric_limits<long double>::min_exponent == -16381,
+              "x3cos needs long double to be the x86 80-bit extended format "
+              "(64-bit significand, exponents -16381..16384)");
+
+namespace x3cos::detail {
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+// Extended format: a finite nonzero value is H * 2^e with a 64-bit H.
+// Normal numbers: 2^63 <= H < 2^64, kMinExponent <= e <= kMaxExponent.
+// Subnormals: H < 2^63 and e = kMinExponent (2^-16445 is the smallest).
+constexpr int kMinExponent = -16445;
+constexpr int kMaxExponent = 16320;
+constexpr int kExponentBias = 16383;
+constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+
+constexpr std::array<std::uint64_t, 20> kPow10U64 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+constexpr std::array<std::uint32_t, 14> kPow5U32 = [] {
+    std::array<std::uint32_t, 14> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 5;
+    return p;
+}();
+
+// ---------------------------------------------------------------------------
+// Packing
+
+long double pack(std::uint64_t h, std::int64_t e, bool negative) noexcept
+{
+    ExtendedBits bits;
+    const std::uint16_t sign = negative ? 0x8000u : 0u;
+    if (h == 0) {
+        bits.signExponent = sign;
+    } else if (h < kTopBit) { // subnormal, e == kMinExponent
+        bits.significand = h;
+        bits.signExponent = sign;
+    } else {
+        bits.significand = h;
+        bits.signExponent = static_cast<std::uint16_t>(sign | static_cast<std::uint16_t>(e + 63 + kExponentBias));
+    }
+    return fromBits(bits);
+}
+
+// Rounds (h + f) * 2^e to the extended format, h with its top bit set, where
+// the fraction f < 1 is described by its first bit (roundBit) and whether
+// anything below that bit is nonzero (sticky).
+ReadResult finish(std::uint64_t h, bool roundBit, bool sticky, std::int64_t e, bool negative) noexcept
+{
+    if (e < kMinExponent) {
+        const std::int64_t r = kMinExponent - e;
+        if (r > 64) {
+            sticky = true;
+            roundBit = false;
+            h = 0;
+        } else if (r == 64) {
+            sticky = sticky || roundBit || (h & (kTopBit - 1)) != 0;
+            roundBit = (h & kTopBit) != 0;
+            h = 0;
+        } else {
+            const auto shift = static_cast<unsigned>(r);
+            const std::uint64_t below = (std::uint64_t{1} << (shift - 1)) - 1;
+            sticky = sticky || roundBit || (h & below) != 0;
+            roundBit = ((h >> (shift - 1)) & 1) != 0;
+            h >>= shift;
+        }
+        e = kMinExponent;
+    }
+    if (roundBit && (sticky || (h & 1) != 0)) {
+        ++h;
+        if (h == 0) { // carried out of 64 bits
+            h = kTopBit;
+            ++e;
+        }
+    }
+    if (h != 0 && e > kMaxExponent)
+        return {0.0L, true};
+    return {pack(h, e, negative), false};
+}
+
+// ---------------------------------------------------------------------------
+// A small unsigned big integer, 32-bit limbs, least significant first, no
+// zero limbs at the top.
+
+class BigUnsigned {
+public:
+    explicit BigUnsigned(std::uint64_t v = 0)
+    {
+        while (v != 0) {
+            m_limbs.push_back(static_cast<std::uint32_t>(v));
+            v >>= 32;
+        }
+    }
+
+    bool isZero() const noexcept { return m_limbs.empty(); }
+
+    void mulAdd(std::uint32_t mul, std::uint32_t add)
+    {
+        std::uint64_t carry = add;
+        for (auto& limb : m_limbs) {
+            const std::uint64_t t = std::uint64_t{limb} * mul + carry;
+            limb = static_cast<std::uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry != 0)
+            m_limbs.push_back(static_cast<std::uint32_t>(carry));
+        trim();
+    }
+
+    void mulPow5(std::uint64_t n)
+    {
+        m_limbs.reserve(m_limbs.size() + static_cast<std::size_t>(n * 7 / 96 + 2));
+        for (; n >= 13; n -= 13)
+            mulAdd(kPow5U32[13], 0);
+        if (n != 0)
+            mulAdd(kPow5U32[n], 0);
+    }
+
+    void shiftLeft(std::uint64_t bits)
+    {
+        if (isZero() || bits == 0)
+            return;
+        const auto limbShift = static_cast<std::size_t>(bits / 32);
+        const auto bitShift = static_cast<unsigned>(bits % 32);
+        if (bitShift != 0) {
+            std::uint32_t carry = 0;
+            for (auto& limb : m_limbs) {
+                const std::uint32_t next = limb >> (32 - bitShift);
+                limb = (limb << bitShift) | carry;
+                carry = next;
+            }
+            if (carry != 0)
+                m_limbs.push_back(carry);
+        }
+        m_limbs.insert(m_limbs.begin(), limbShift, 0u);
+    }
+
+    // Divides in place by d != 0, returns the remainder.
+    std::uint32_t divSmall(std::uint32_t d)
+    {
+        std::uint64_t rem = 0;
+        for (std::size_t i = m_limbs.size(); i-- > 0;) {
+            const std::uint64_t cur = (rem << 32) | m_limbs[i];
+            m_limbs[i] = static_cast<std::uint32_t>(cur / d);
+            rem = cur % d;
+        }
+        trim();
+        return static_cast<std::uint32_t>(rem);
+    }
+
+    std::uint64_t bitLength() const noexcept
+    {
+        if (isZero())
+            return 0;
+        return 32 * static_cast<std::uint64_t>(m_limbs.size() - 1)
+            + static_cast<std::uint64_t>(std::bit_width(m_limbs.back()));
+    }
+
+    bool bit(std::uint64_t i) const noexcept
+    {
+        const auto limb = static_cast<std::size_t>(i / 32);
+        return limb < m_limbs.size() && ((m_limbs[limb] >> (i % 32)) & 1u) != 0;
+    }
+
+    // Whether any of the bits 0 .. i-1 is set.
+    bool anyBitBelow(std::uint64_t i) const noexcept
+    {
+        const auto limb = static_cast<std::size_t>(i / 32);
+        for (std::size_t k = 0; k < std::min(limb, m_limbs.size()); ++k)
+            if (m_limbs[k] != 0)
+                return true;
+        if (limb < m_limbs.size() && i % 32 != 0)
+            return (m_limbs[limb] & ((std::uint32_t{1} << (i % 32)) - 1)) != 0;
+        return false;
+    }
+
+    // The 64 bits starting at bit `pos`.
+    std::uint64_t bitsAt(std::uint64_t pos) const noexcept
+    {
+        std::uint64_t r = 0;
+        for (unsigned k = 0; k < 64; k += 32) {
+            const std::uint64_t p = pos + k;
+            const auto limb = static_cast<std::size_t>(p / 32);
+            const auto off = static_cast<unsigned>(p % 32);
+            std::uint64_t chunk = 0;
+            if (limb < m_limbs.size())
+                chunk = m_limbs[limb] >> off;
+            if (off != 0 && limb + 1 < m_limbs.size())
+                chunk |= std::uint64_t{m_limbs[limb + 1]} << (32 - off);
+            r |= (chunk & 0xFFFFFFFFu) << k;
+        }
+        return r;
+    }
+
+    // Quotient of u / v (v != 0); sets remainderNonZero. Knuth's algorithm D.
+    static BigUnsigned divide(const BigUnsigned& u, const BigUnsigned& v, bool& remainderNonZero)
+    {
+        BigUnsigned q;
+        const std::size_t n = v.m_limbs.size();
+        const std::size_t m = u.m_limbs.size();
+        if (m < n) {
+            remainderNonZero = !u.isZero();
+            return q;
+        }
+        if (n == 1) {
+            q = u;
+            remainderNonZero = q.divSmall(v.m_limbs[0]) != 0;
+            return q;
+        }
+        const auto s = static_cast<unsigned>(std::countl_zero(v.m_limbs[n - 1]));
+        std::vector<std::uint32_t> vn(n);
+        std::vector<std::uint32_t> un(m + 1);
+        for (std::size_t i = n - 1; i > 0; --i)
+            vn[i] = shl(v.m_limbs[i], s) | shrComplement(v.m_limbs[i - 1], s);
+        vn[0] = shl(v.m_limbs[0], s);
+        un[m] = shrComplement(u.m_limbs[m - 1], s);
+        for (std::size_t i = m - 1; i > 0; --i)
+            un[i] = shl(u.m_limbs[i], s) | shrComplement(u.m_limbs[i - 1], s);
+        un[0] = shl(u.m_limbs[0], s);
+
+        q.m_limbs.assign(m - n + 1, 0u);
+        constexpr std::uint64_t base = std::uint64_t{1} << 32;
+        for (std::size_t j = m - n + 1; j-- > 0;) {
+            const std::uint64_t num = (std::uint64_t{un[j + n]} << 32) | un[j + n - 1];
+            std::uint64_t qhat = num / vn[n - 1];
+            std::uint64_t rhat = num % vn[n - 1];
+            while (qhat >= base || qhat * vn[n - 2] > ((rhat << 32) | un[j + n - 2])) {
+                --qhat;
+                rhat += vn[n - 1];
+                if (rhat >= base)
+                    break;
+            }
+            // un[j .. j+n] -= qhat * vn
+            std::uint64_t carry = 0;
+            std::uint64_t borrow = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint64_t p = qhat * vn[i] + carry;
+                carry = p >> 32;
+                const std::uint64_t sub = (p & 0xFFFFFFFFu) + borrow;
+                borrow = un[i + j] < sub ? 1 : 0;
+                un[i + j] = static_cast<std::uint32_t>(un[i + j] - sub);
+            }
+            const std::uint64_t sub = carry + borrow;
+            const bool negative = un[j + n] < sub;
+            un[j + n] = static_cast<std::uint32_t>(un[j + n] - sub);
+            if (negative) { // qhat was one too large: add vn back
+                --qhat;
+                std::uint64_t c = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint64_t t = std::uint64_t{un[i + j]} + vn[i] + c;
+                    un[i + j] = static_cast<std::uint32_t>(t);
+                    c = t >> 32;
+                }
+                un[j + n] = static_cast<std::uint32_t>(un[j + n] + c);
+            }
+            q.m_limbs[j] = static_cast<std::uint32_t>(qhat);
+        }
+        remainderNonZero = std::any_of(un.begin(), un.begin() + static_cast<std::ptrdiff_t>(n),
+                                       [](std::uint32_t x) { return x != 0; });
+        q.trim();
+        return q;
+    }
+
+    // Decimal digits, most significant first; "" for zero. Quadratic, meant
+    // for the exact fallback only.
+    std::string toDecimal() const
+    {
+        BigUnsigned t = *this;
+        std::vector<std::uint32_t> chunks;
+        while (!t.isZero())
+            chunks.push_back(t.divSmall(1000000000u));
+        std::string s;
+        for (std::size_t i = chunks.size(); i-- > 0;) {
+            char buf[9];
+            std::uint32_t c = chunks[i];
+            for (int k = 8; k >= 0; --k) {
+                buf[k] = static_cast<char>('0' + c % 10);
+                c /= 10;
+            }
+            s.append(buf, 9);
+        }
+        const auto first = s.find_first_not_of('0');
+        return first == std::string::npos ? std::string() : s.substr(first);
+    }
+
+private:
+    static std::uint32_t shl(std::uint32_t x, unsigned s) noexcept { return x << s; }
+    static std::uint32_t shrComplement(std::uint32_t x, unsigned s) noexcept
+    {
+        return s == 0 ? 0u : x >> (32 - s);
+    }
+    void trim() noexcept
+    {
+        while (!m_limbs.empty() && m_limbs.back() == 0)
+            m_limbs.pop_back();
+    }
+
+    std::vector<std::uint32_t> m_limbs;
+};
+
+// ---------------------------------------------------------------------------
+// Truncated powers of ten
+
+struct Pow10Row {
+    std::uint64_t hi;
+    std::uint64_t lo;
+    int exponent;
+};
+
+constexpr int kTableFirst = -157;
+constexpr int kTableLast = 155;
+constexpr Pow10Row kPow10Table[] = {
+#include "pow10table.inc"
+};
+static_assert(std::size(kPow10Table) == kTableLast - kTableFirst + 1);
+
+// 10^n = (m + f) * 2^e with 0 <= f < 3 and 2^127 <= m < 2^128.
+struct Pow10Approx {
+    U128 m;
+    int e;
+};
+
+// Largest power of ten that the table-free part covers: 10^31 < 2^104.
+constexpr U128 pow10U128(int b) noexcept
+{
+    U128 r = 1;
+    for (int i = 0; i < b; ++i)
+        r *= 10;
+    return r;
+}
+
+constexpr std::array<U128, 32> kSmallPow10 = [] {
+    std::array<U128, 32> p{};
+    for (int i = 0; i < 32; ++i)
+        p[static_cast<std::size_t>(i)] = pow10U128(i);
+    return p;
+}();
+
+int countlZero128(U128 x) noexcept
+{
+    const auto hi = static_cast<std::uint64_t>(x >> 64);
+    if (hi != 0)
+        return std::countl_zero(hi);
+    return 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// 10^n from one table row and an exact 10^b, b < 32. The row is low by less
+// than one unit; the product of the row with the (normalized, exact) 10^b is
+// cut to its top 128 bits, losing less than one unit, and the row's error
+// times 10^b adds less than 2^128 / 2^127 = 2 units: in all below 3 units.
+bool pow10Approx(std::int64_t n, Pow10Approx& out) noexcept
+{
+    const std::int64_t a = (n >= 0 ? n : n - 31) / 32;
+    if (a < kTableFirst || a > kTableLast)
+        return false;
+    const int b = static_cast<int>(n - 32 * a);
+    const Pow10Row& row = kPow10Table[a - kTableFirst];
+    const U128 big = (U128{row.hi} << 64) | row.lo;
+    if (b == 0) {
+        out = {big, row.exponent};
+        return true;
+    }
+    const U128 small = kSmallPow10[static_cast<std::size_t>(b)];
+    const int sh = countlZero128(small);
+    const U128 s = small << sh;
+    // 256-bit product big * s
+    const auto a1 = static_cast<std::uint64_t>(big >> 64), a0 = static_cast<std::uint64_t>(big);
+    const auto b1 = static_cast<std::uint64_t>(s >> 64), b0 = static_cast<std::uint64_t>(s);
+    const U128 p00 = U128{a0} * b0;
+    const U128 p01 = U128{a0} * b1;
+    const U128 p10 = U128{a1} * b0;
+    const U128 p11 = U128{a1} * b1;
+    const U128 mid = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+    const U128 top = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64); // bits 128..255
+    const auto low1 = static_cast<std::uint64_t>(mid);                // bits 64..127
+    if ((top >> 127) != 0) {
+        out = {top, row.exponent - sh + 128};
+    } else {
+        out = {(top << 1) | (low1 >> 63), row.exponent - sh + 127};
+    }
+    return true;
+}
+
+// A 192-bit product, three 64-bit limbs, least significant first.
+struct U192 {
+    std::uint64_t l[3];
+};
+
+U192 mul64x128(std::uint64_t a, U128 b) noexcept
+{
+    const U128 lo = U128{a} * static_cast<std::uint64_t>(b);
+    const U128 hi = U128{a} * static_cast<std::uint64_t>(b >> 64);
+    const U128 midSum = (lo >> 64) + static_cast<std::uint64_t>(hi);
+    return {{static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(midSum),
+             static_cast<std::uint64_t>((hi >> 64) + (midSum >> 64))}};
+}
+
+int bitLength(const U192& z) noexcept
+{
+    for (int i = 2; i >= 0; --i)
+        if (z.l[i] != 0)
+            return 64 * i + static_cast<int>(std::bit_width(z.l[i]));
+    return 0;
+}
+
+// The 64 bits of z starting at bit pos (0 <= pos < 192).
+std::uint64_t bitsAt(const U192& z, int pos) noexcept
+{
+    const int limb = pos / 64;
+    const int off = pos % 64;
+    std::uint64_t r = z.l[limb] >> off;
+    if (off != 0 && limb < 2)
+        r |= z.l[limb + 1] << (64 - off);
+    return r;
+}
+
+enum class Rounding { Down, Up, Undecided };
+
+// Where z (known to be low by less than 3 * 2^64, see pow10Approx) lies
+// against the halfway point of its lowest `drop` bits, 68 <= drop <= 191.
+// Undecided when the true value might be on the halfway point or across it.
+Rounding roundingOf(const U192& z, int drop) noexcept
+{
+    const U128 upper = (U128{z.l[2]} << 64) | z.l[1]; // z >> 64
+    const U128 low = upper & ((U128{1} << (drop - 64)) - 1);
+    const U128 half = U128{1} << (drop - 65);
+    if (low > half)
+        return Rounding::Up;
+    if (low + 4 > half)
+        return Rounding::Undecided;
+    return Rounding::Down;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+ExtendedBits bitsOf(long double value) noexcept
+{
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof value);
+    ExtendedBits bits;
+    std::memcpy(&bits.significand, bytes, 8);
+    std::memcpy(&bits.signExponent, bytes + 8, 2);
+    return bits;
+}
+
+long double fromBits(ExtendedBits bits) noexcept
+{
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &bits.significand, 8);
+    std::memcpy(bytes + 8, &bits.signExponent, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// Every midpoint between adjacent extended values (and the overflow threshold)
+// is (2a + 1) * 2^(e - 1) with a < 2^64 and e >= -16445. For e >= 1 it is an
+// integer below 2^16385, with at most 4933 digits. For e <= 0 it is
+// (2a + 1) * 5^(1 - e) / 10^(1 - e), and the odd integer (2a + 1) * 5^(1 - e)
+// < 2^65 * 5^16446 has at most 11515 digits. So a decimal value with more
+// significant digits than that can be cut after its first K >= 11515 digits:
+// all of it lies strictly between the cut value and the cut value plus one
+// unit in the K-th digit, an interval in which no midpoint can lie (any
+// number of at most K digits in that decade is a multiple of that unit), so
+// the cut value plus any nonzero tail - say one more digit '1' - rounds the
+// same. kMaxSignificantDigits (12000) is K with a margin.
+
+ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent, bool negative)
+{
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos)
+        return {negative ? -0.0L : 0.0L, false};
+    const auto last = digits.find_last_not_of('0');
+    exponent += static_cast<std::int64_t>(digits.size() - 1 - last);
+    digits = digits.substr(first, last - first + 1);
+
+    // value in [10^top, 10^(top + 1)); 10^4933 > max, 10^-4951 < 2^-16446
+    const std::int64_t top = exponent + static_cast<std::int64_t>(digits.size()) - 1;
+    if (top >= 4933)
+        return {0.0L, true};
+    if (top <= -4952)
+        return {negative ? -0.0L : 0.0L, false};
+
+    bool cut = false;
+    if (digits.size() > kMaxSignificantDigits) {
+        exponent += static_cast<std::int64_t>(digits.size() - kMaxSignificantDigits) - 1;
+        digits = digits.substr(0, kMaxSignificantDigits);
+        cut = true;
+    }
+
+    BigUnsigned n;
+    std::size_t pos = 0;
+    const std::size_t headLength = digits.size() % 9 == 0 ? 9 : digits.size() % 9;
+    for (std::size_t len = headLength; pos < digits.size(); pos += len, len = 9) {
+        std::uint32_t chunk = 0;
+        for (std::size_t i = pos; i < pos + len; ++i)
+            chunk = chunk * 10 + static_cast<std::uint32_t>(digits[i] - '0');
+        n.mulAdd(static_cast<std::uint32_t>(kPow10U64[len]), chunk);
+    }
+    if (cut)
+        n.mulAdd(10, 1);
+
+    if (exponent >= 0) {
+        // value = n * 5^k * 2^k
+        n.mulPow5(static_cast<std::uint64_t>(exponent));
+        const std::uint64_t len = n.bitLength();
+        if (len <= 64) {
+            const std::uint64_t h = n.bitsAt(0) << (64 - len);
+            return finish(h, false, false, exponent - static_cast<std::int64_t>(64 - len), negative);
+        }
+        return finish(n.bitsAt(len - 64), n.bit(len - 65), n.anyBitBelow(len - 65),
+                      exponent + static_cast<std::int64_t>(len) - 64, negative);
+    }
+
+    // value = n / (5^q * 2^q) = floor(n * 2^s / 5^q) * 2^(-s - q) plus a
+    // fraction; s makes the quotient 66 or 67 bits long.
+    const std::int64_t q = -exponent;
+    BigUnsigned p(1);
+    p.mulPow5(static_cast<std::uint64_t>(q));
+    const std::int64_t s = 66 + static_cast<std::int64_t>(p.bitLength()) - static_cast<std::int64_t>(n.bitLength());
+    if (s > 0)
+        n.shiftLeft(static_cast<std::uint64_t>(s));
+    else
+        p.shiftLeft(static_cast<std::uint64_t>(-s));
+    bool remainderNonZero = false;
+    const BigUnsigned quotient = BigUnsigned::divide(n, p, remainderNonZero);
+    const std::uint64_t len = quotient.bitLength(); // 66 or 67
+    return finish(quotient.bitsAt(len - 64), quotient.bit(len - 65),
+                  remainderNonZero || quotient.anyBitBelow(len - 65),
+                  -q - s + static_cast<std::int64_t>(len) - 64, negative);
+}
+
+bool decimalToExtendedFast(std::uint64_t w, std::int64_t exponent, bool negative, ReadResult& out) noexcept
+{
+    Pow10Approx p;
+    if (w == 0 || !pow10Approx(exponent, p))
+        return false;
+    const int lz = std::countl_zero(w);
+    // value = (z + f) * 2^g with 0 <= f < 3 * 2^64
+    const U192 z = mul64x128(w << lz, p.m);
+    const int g = p.e - lz;
+    const int bz = bitLength(z); // 191 or 192
+    int drop = bz - 64;
+    std::int64_t e = std::int64_t{g} + drop;
+    if (e < kMinExponent) {
+        drop += static_cast<int>(kMinExponent - e);
+        e = kMinExponent;
+    }
+    if (drop < 68 || drop > 191)
+        return false;
+    const Rounding r = roundingOf(z, drop);
+    if (r == Rounding::Undecided)
+        return false;
+    std::uint64_t h = bitsAt(z, drop); // z >> drop, at most 64 bits
+    if (r == Rounding::Up) {
+        ++h;
+        if (h == 0) {
+            h = kTopBit;
+            ++e;
+        }
+    }
+    if (h != 0 && e > kMaxExponent)
+        out = {0.0L, true};
+    else
+        out = {pack(h, e, negative), false};
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+Decimal18 toDecimal18Exact(std::uint64_t significand, int binaryExponent)
+{
+    BigUnsigned y(significand);
+    int e10 = 0;
+    if (binaryExponent >= 0) {
+        y.shiftLeft(static_cast<std::uint64_t>(binaryExponent));
+    } else {
+        y.mulPow5(static_cast<std::uint64_t>(-binaryExponent)); // value = y * 10^e
+        e10 = binaryExponent;
+    }
+    const std::string s = y.toDecimal();
+    const int count = static_cast<int>(s.size());
+    std::uint64_t digits = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(18, s.size()); ++i)
+        digits = digits * 10 + static_cast<std::uint64_t>(s[i] - '0');
+    Decimal18 d{digits, count + e10};
+    if (s.size() <= 18) {
+        d.digits *= kPow10U64[18 - s.size()];
+        return d;
+    }
+    const char next = s[18];
+    const bool rest = s.find_first_not_of('0', 19) != std::string::npos;
+    if (next > '5' || (next == '5' && (rest || (digits & 1) != 0))) {
+        if (++d.digits == kPow10U64[18]) {
+            d.digits = kPow10U64[17];
+            ++d.exponent;
+        }
+    }
+    return d;
+}
+
+bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& out) noexcept
+{
+    // value in [2^b, 2^(b + 1)); floor(b * log10 2) from a 32-bit fixed-point
+    // log10 2. A wrong guess only costs another try below.
+    const std::int64_t b = std::int64_t{binaryExponent} + 63;
+    const std::int64_t guess = (b * 1292913986LL) >> 32;
+    std::int64_t t = guess + 1 - 18; // value / 10^t should have 18 digits
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Pow10Approx p;
+        if (!pow10Approx(-t, p))
+            return false;
+        // value / 10^t = (z + f) * 2^-drop, 0 <= f < 3 * 2^64
+        const U192 z = mul64x128(significand, p.m);
+        const int drop = -(binaryExponent + p.e);
+        if (drop < 68 || drop > 191)
+            return false;
+        if (bitLength(z) - drop > 64) {
+            ++t;
+            continue;
+        }
+        std::uint64_t i = bitsAt(z, drop);
+        if (i >= kPow10U64[18]) {
+            ++t;
+            continue;
+        }
+        if (i < kPow10U64[17]) {
+            --t;
+            continue;
+        }
+        const Rounding r = roundingOf(z, drop);
+        if (r == Rounding::Undecided)
+            return false;
+        Decimal18 d{i, static_cast<int>(t) + 18};
+        if (r == Rounding::Up && ++d.digits == kPow10U64[18]) {
+            d.digits = kPow10U64[17];
+            ++d.exponent;
+        }
+        out = d;
+        return true;
+    }
+    return false;
+}
+
+Decimal18 toDecimal18(std::uint64_t significand, int binaryExponent)
+{
+    Decimal18 d;
+    if (toDecimal18Fast(significand, binaryExponent, d))
+        return d;
+    return toDecimal18Exact(significand, binaryExponent);
+}
+
+} // namespace x3cos::detail

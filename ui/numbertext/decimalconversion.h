@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The arithmetic behind NumberText: exact conversions between decimal digits
+// and the x86 80-bit extended format. Each conversion has a fast path and an
+// exact big-integer path; both are reachable here so that the tests can check
+// them one against the other and against an independent oracle. Nothing here
+// touches the process locale or any other global state.
+namespace x3cos::detail {
+
+// The parts of an 80-bit extended value: the 64-bit significand with its
+// explicit integer bit, and the sign bit above the 15-bit biased exponent.
+struct ExtendedBits {
+    std::uint64_t significand = 0;
+    std::uint16_t signExponent = 0;
+};
+
+ExtendedBits bitsOf(long double value) noexcept;
+long double fromBits(ExtendedBits bits) noexcept;
+
+// Result of reading: the correctly rounded value, or overflow when the value
+// rounds beyond the largest finite extended number.
+struct ReadResult {
+    long double value = 0.0L;
+    bool overflow = false;
+};
+
+// Significant digits beyond this many can be replaced by a single nonzero
+// digit without changing how a decimal value rounds (see the .cpp for why).
+inline constexpr std::size_t kMaxSignificantDigits = 12000;
+
+// The value digits * 10^exponent (sign applied), rounded once to nearest-even.
+// The digits are ASCII '0'..'9' (leading and trailing zeros allowed, any
+// length: runs longer than kMaxSignificantDigits are cut, keeping a sticky
+// digit). Exact for every input; slow for long digit runs or large exponents.
+ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent, bool negative);
+
+// The same for a mantissa w != 0 that fits 64 bits, from a 128-bit power of
+// ten. Returns false when the rounding cannot be decided from the truncated
+// power (or the exponent lies outside its table); then `out` is untouched.
+bool decimalToExtendedFast(std::uint64_t w, std::int64_t exponent, bool negative, ReadResult& out) noexcept;
+
+// A positive value rounded to 18 significant decimal digits:
+// 0.d1 d2 ... d18 * 10^exponent, with 10^17 <= digits < 10^18.
+struct Decimal18 {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+};
+
+// significand * 2^binaryExponent rounded to 18 digits, nearest-even.
+// The significand must have its top bit set.
+Decimal18 toDecimal18Exact(std::uint64_t significand, int binaryExponent);
+// Same, from a 128-bit power of ten; false when that cannot decide.
+bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& out) noexcept;
+// The fast path with the exact one as fallback.
+Decimal18 toDecimal18(std::uint64_t significand, int binaryExponent);
+
+} // namespace x3cos::detail
