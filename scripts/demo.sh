@@ -7,6 +7,13 @@ program=$1
 screenshot=$2
 here=$(dirname "$0")
 
+# Qt wants a private runtime folder, which a desktop session would give.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
 QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)

@@ -295,7 +295,7 @@ void TForm1Test::errorBox()
     const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
     QVERIFY(box.shown);
     QCOMPARE(box.text, message);
-    QCOMPARE(box.title, QStringLiteral("Tform1_test"));
+    QCOMPARE(box.title, QStringLiteral("tform1_test"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.format, Qt::PlainText);
     QCOMPARE(box.buttons, 1);

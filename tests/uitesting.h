@@ -58,6 +58,10 @@ inline QStringList& qtWarnings()
 inline void recordQtWarnings()
 {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        // The offscreen test platform says this of every window with a layout;
+        // it is about the platform, not the program.
+        if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+            return;
         if (type != QtDebugMsg && type != QtInfoMsg) {
             fprintf(stderr, "Qt message: %s\n", qPrintable(message));
             qtWarnings().append(message);

@@ -90,7 +90,7 @@ TForm1::TForm1(QWidget* parent, int ppi) : QWidget(parent)
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(m_scrollArea);
 
-    m_client = new QWidget;
+    m_client = new QWidget(this); // inherits the window font before the controls are measured
     m_client->setObjectName(QStringLiteral("ClientArea"));
     m_client->setAutoFillBackground(false);
 
