@@ -402,6 +402,75 @@ TEST_F(Oracle, LimitsAndBoundaries)
     EXPECT_EQ(failures, 0);
 }
 
+// The truncated powers of ten: low by at least 0 and less than 3 units in
+// their last place, for every exponent the table serves.
+TEST_F(Oracle, PowersOfTenTable)
+{
+    mpfr_t exact, m;
+    mpfr_init2(exact, 320);
+    mpfr_init2(m, 128);
+    int served = 0;
+    for (std::int64_t n = -5100; n <= 5100; ++n) {
+        std::uint64_t hi = 0, lo = 0;
+        int e = 0;
+        if (!x3cos::detail::power10(n, hi, lo, e))
+            continue;
+        ++served;
+        mpfr_ui_pow_ui(exact, 10, 0, MPFR_RNDN);
+        mpfr_set_ui(exact, 10, MPFR_RNDN);
+        mpfr_pow_si(exact, exact, static_cast<long>(n), MPFR_RNDN);
+        mpfr_mul_2si(exact, exact, -e, MPFR_RNDN);
+        mpfr_set_ui_2exp(m, hi, 64, MPFR_RNDN);
+        mpfr_add_ui(m, m, lo, MPFR_RNDN);
+        ASSERT_GE(hi, std::uint64_t{1} << 63) << n;
+        mpfr_sub(exact, exact, m, MPFR_RNDN); // the part below the last place
+        ASSERT_GT(mpfr_cmp_d(exact, -0x1p-100), 0) << n;
+        ASSERT_LT(mpfr_cmp_ui(exact, 3), 0) << n;
+    }
+    mpfr_clear(m);
+    mpfr_clear(exact);
+    EXPECT_GE(served, 4970 + 4933 + 1); // every exponent reading and writing can ask for
+    std::uint64_t hi = 0, lo = 0;
+    int e = 0;
+    EXPECT_TRUE(x3cos::detail::power10(-4970, hi, lo, e));
+    EXPECT_TRUE(x3cos::detail::power10(4933, hi, lo, e));
+}
+
+// The table-based reading path either declines or rounds correctly; the x87
+// one-operation path (|k| <= 27) is the reference here, and the exact
+// halfway points w * 10^k (w odd, w * 5^k of 65 bits) must be declined or
+// rounded to even.
+TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
+{
+    auto ext = MpfrFormat::extended();
+    int failures = 0;
+    int declined = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int k = static_cast<int>(uniformSigned(-27, 27));
+        std::uint64_t w = uniform(1, ~std::uint64_t{0} >> uniform(0, 63));
+        if (i % 2 == 0 && k >= 1) { // a halfway point: odd w with w * 5^k in [2^64, 2^65)
+            long double five = 1;
+            for (int j = 0; j < k && j < 27; ++j)
+                five *= 5;
+            if (k <= 27 && five < 0x1p65L) {
+                const long double lo = 0x1p64L / five;
+                w = static_cast<std::uint64_t>(lo) + uniform(1, 1000);
+                w |= 1;
+            }
+        }
+        x3cos::detail::ReadResult r;
+        if (!x3cos::detail::decimalToExtendedFast(w, k, false, r)) {
+            ++declined;
+            continue;
+        }
+        ext.fromDecimal(std::to_string(w) + "e" + std::to_string(k));
+        if ((r.overflow || !ext.equals(r.value)) && ++failures <= 10)
+            ADD_FAILURE() << w << "e" << k << ": got " << hexOf(r.value);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(declined, 0);
+}
+
 // storeDouble of random extended values near the double range's edges.
 TEST_F(Oracle, StoreDoubleRandom)
 {
@@ -572,8 +641,12 @@ TEST_F(OracleWrite, DigitsOnRoundingBoundaries)
 TEST_F(OracleWrite, ExactWritingPath)
 {
     int failures = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const long double v = i < 2900 ? randomExtended(16383 - 1100, 16383 + 1100) : randomExtended(1, 0x7FFE);
+    for (int i = 0; i < 4000; ++i) {
+        long double v = i < 2900 ? randomExtended(16383 - 1100, 16383 + 1100) : randomExtended(1, 0x7FFE);
+        if (i >= 3000) // 19-digit integers ending in 5: ties at the 18th digit
+            v = std::ldexp(static_cast<long double>(
+                               uniform(1'000'000'000'000'000'00ULL, 1'844'674'407'370'955'16ULL) * 10 + 5),
+                           static_cast<int>(uniformSigned(-3, 0)));
         const auto b = x3cos::detail::bitsOf(v);
         const int e2 = (b.signExponent & 0x7FFF) - 16383 - 63;
         const auto exact = x3cos::detail::toDecimal18Exact(b.significand, e2);

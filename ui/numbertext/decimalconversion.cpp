@@ -589,6 +589,17 @@ bool decimalToExtendedFast(std::uint64_t w, std::int64_t exponent, bool negative
     return true;
 }
 
+bool power10(std::int64_t n, std::uint64_t& hi, std::uint64_t& lo, int& e) noexcept
+{
+    Pow10Approx p;
+    if (!pow10Approx(n, p))
+        return false;
+    hi = static_cast<std::uint64_t>(p.m >> 64);
+    lo = static_cast<std::uint64_t>(p.m);
+    e = p.e;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 Decimal18 toDecimal18Exact(std::uint64_t significand, int binaryExponent)

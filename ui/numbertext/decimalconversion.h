@@ -43,6 +43,11 @@ ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent
 // power (or the exponent lies outside its table); then `out` is untouched.
 bool decimalToExtendedFast(std::uint64_t w, std::int64_t exponent, bool negative, ReadResult& out) noexcept;
 
+// 10^n as (hi * 2^64 + lo + f) * 2^e with 2^127 <= hi * 2^64 + lo < 2^128 and
+// 0 <= f < 3, for the n the fast paths use (about -5000 .. 5000; false
+// outside the table).
+bool power10(std::int64_t n, std::uint64_t& hi, std::uint64_t& lo, int& e) noexcept;
+
 // A positive value rounded to 18 significant decimal digits:
 // 0.d1 d2 ... d18 * 10^exponent, with 10^17 <= digits < 10^18.
 struct Decimal18 {
