@@ -11,7 +11,13 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
 else
   scripts/deps.sh build run
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DX3COS_BUILD_TESTS=OFF >/dev/null
+# A first configure leaves the tests out (they need more packages); a build
+# folder the test command has set up keeps them.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" >/dev/null
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DX3COS_BUILD_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target x3cos
 program="$build/app/x3cos"
 

@@ -67,6 +67,10 @@ private slots:
     void errorKeepsLabel1AndStoredState();
     void separatorFromRegionalSettings();
     void locale_change_applies_from_next_click();
+    void graphFirstClickCreatesTheBitmap();
+    void graphSecondClickAndRootSearchLeaveThePicture();
+    void graphWithoutABitmapShowsTheError();
+    void graphShownUnscaledFromTheCorner();
     void boxText_data();
     void boxText();
     void applicationTitle_data();
@@ -357,6 +361,64 @@ void TForm1Test::locale_change_applies_from_next_click()
     form.Edit3->setText("0,5");
     form.Button2->click();
     QCOMPARE(form.Label1->text(), QStringLiteral("0,75"));
+}
+
+void TForm1Test::graphFirstClickCreatesTheBitmap()
+{
+    TForm1 form(nullptr, 96);
+    QVERIFY(!form.Image1->hasPicture());
+    const BoxSeen box = withErrorBox([&] { form.Button1->click(); });
+    QVERIFY2(!box.shown, qPrintable(box.text));
+    QVERIFY(form.Image1->hasPicture());
+    const QImage& picture = form.Image1->picture();
+    QCOMPARE(picture.size(), QSize(409, 313));
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    QCOMPARE(picture.pixel(201, 220), black); // a curve point
+    QCOMPARE(picture.pixel(20, 312), black);  // the first visible one
+    QCOMPARE(picture.pixel(408, 9), black);   // the last visible one
+    QCOMPARE(picture.pixel(200, 50), black);  // the vertical axis
+    QCOMPARE(picture.pixel(50, 200), black);  // the horizontal axis
+    QCOMPARE(picture.pixel(5, 5), white);
+    QCOMPARE(picture.pixel(300, 300), white);
+}
+
+void TForm1Test::graphSecondClickAndRootSearchLeaveThePicture()
+{
+    TForm1 form(nullptr, 96);
+    form.Button1->click();
+    const QImage first = form.Image1->picture().copy();
+    form.Button1->click();
+    QCOMPARE(form.Image1->picture(), first);
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), QStringLiteral("0.86541748046875"));
+    QCOMPARE(form.Image1->picture(), first);
+}
+
+void TForm1Test::graphWithoutABitmapShowsTheError()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    form.Image1->resize(0, 0); // no bitmap can be made at this size
+    const BoxSeen box = withErrorBox([&] { form.Button1->click(); });
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, QStringLiteral("Out of system resources."));
+    QVERIFY(!form.Image1->hasPicture());
+}
+
+void TForm1Test::graphShownUnscaledFromTheCorner()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage before = form.Image1->grab().toImage();
+    // No picture yet: the window's background shows through.
+    QCOMPARE(QColor(before.pixel(100, 100)), form.palette().color(QPalette::Window));
+    form.Button1->click();
+    const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(409, 313));
+    QCOMPARE(shown, form.Image1->picture());
 }
 
 void TForm1Test::boxText_data()
