@@ -1,0 +1,345 @@
+#include "graph.h"
+#include "numbertext.h"
+#include "qtsurface.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QtTest>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using x3cos::QtSurface;
+
+namespace {
+
+constexpr QRgb white = 0xFFFFFFFFu;
+constexpr QRgb black = 0xFF000000u;
+
+// The window's bitmap: a white RGB32 image of the image widget's size.
+QImage whiteBitmap(int width = 409, int height = 313)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(white);
+    return image;
+}
+
+void drawGraphOn(QImage& image)
+{
+    const x3cos::NumberText numberText(U'.');
+    QtSurface surface(image);
+    x3cos::drawGraph(surface, [&](long double value) { return numberText.write(value); });
+}
+
+// Collects every Qt message sent while it lives.
+class MessageCatcher {
+public:
+    MessageCatcher() : m_previous(qInstallMessageHandler(&MessageCatcher::catchMessage))
+    {
+        caught().clear();
+    }
+    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
+    MessageCatcher(const MessageCatcher&) = delete;
+    MessageCatcher& operator=(const MessageCatcher&) = delete;
+
+    static QStringList& caught()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void catchMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        caught().append(message);
+    }
+
+    QtMessageHandler m_previous;
+};
+
+// The first pixel of a rectangle that is not `colour`, as "(x, y)", or empty.
+QString firstOtherThan(const QImage& image, const QRect& rect, QRgb colour)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (image.pixel(x, y) != colour)
+                return QStringLiteral("(%1, %2)").arg(x).arg(y);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class QtSurfaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fontPixelSizeIsEightPoints_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("72 DPI") << 72 << 8;
+        QTest::newRow("96 DPI") << 96 << 11;
+        QTest::newRow("120 DPI") << 120 << 13;
+        QTest::newRow("144 DPI") << 144 << 16;
+    }
+
+    void fontPixelSizeIsEightPoints()
+    {
+        QFETCH(int, dpi);
+        QFETCH(int, pixelSize);
+        QCOMPARE(x3cos::fontPixelSize(dpi), pixelSize);
+    }
+
+    void fallbackFontIsThirteenPixelsHigh()
+    {
+        if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+            QSKIP("MS Sans Serif is installed; the fallback is not used");
+        const QFont font = x3cos::windowFont(11);
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(QFontMetrics(font).height(), 13);
+    }
+
+    void surfaceFontFollowsTheBitmapResolution()
+    {
+        QImage image = whiteBitmap();
+        QCOMPARE(image.logicalDpiY(), 96);
+        QCOMPARE(QtSurface(image).font().pixelSize(), 11);
+        QVERIFY(QtSurface(image).font().styleStrategy() & QFont::NoAntialias);
+        image.setDotsPerMeterY(4724); // 120 DPI
+        QCOMPARE(QtSurface(image).font().pixelSize(), 13);
+    }
+
+    void numberTextsLookAsLaidOutText()
+    {
+        // Digits and signs are set glyph by glyph; they must come out exactly
+        // as the font's own text layout puts them, box included.
+        const QString characters = QStringLiteral("0123456789-+");
+        QStringList texts = {QStringLiteral("-1"), QStringLiteral("10"), QStringLiteral("-5"),
+                             QStringLiteral("1234567890"), QStringLiteral("Wo 0.5")};
+        for (const QChar first : characters) {
+            for (const QChar second : characters)
+                texts.append(QString(first) + second);
+        }
+        for (const QString& text : texts) {
+            QImage drawn = whiteBitmap(120, 20);
+            drawn.fill(0xFF808080u);
+            QImage expected = drawn.copy();
+            {
+                QtSurface surface(drawn);
+                surface.textOut(3, 4, text.toStdString());
+                QPainter painter(&expected);
+                painter.setFont(surface.font());
+                painter.setPen(Qt::black);
+                const QFontMetrics metrics(surface.font(), &expected);
+                painter.fillRect(QRect(3, 4, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
+                painter.drawText(3, 4 + metrics.ascent(), text);
+            }
+            QVERIFY2(drawn == expected, qPrintable(text));
+        }
+    }
+
+    void lineIsSteppedPixelByPixelWithoutItsEndPoint_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("right, (10, 5) stays white") << QPoint(0, 5) << QPoint(10, 5);
+        QTest::newRow("left") << QPoint(10, 5) << QPoint(0, 5);
+        QTest::newRow("down") << QPoint(7, 1) << QPoint(7, 9);
+        QTest::newRow("up") << QPoint(7, 9) << QPoint(7, 1);
+        QTest::newRow("diagonal") << QPoint(2, 2) << QPoint(12, 12);
+        QTest::newRow("steep") << QPoint(20, 1) << QPoint(15, 18);
+        QTest::newRow("shallow") << QPoint(30, 3) << QPoint(3, 14);
+        QTest::newRow("halves") << QPoint(0, 0) << QPoint(8, 4);
+        QTest::newRow("halves, backwards") << QPoint(38, 19) << QPoint(30, 15);
+        QTest::newRow("one pixel") << QPoint(4, 4) << QPoint(5, 4);
+        QTest::newRow("no length") << QPoint(4, 4) << QPoint(4, 4);
+        QTest::newRow("comes in from the left") << QPoint(-17, -3) << QPoint(30, 15);
+        QTest::newRow("comes in from below") << QPoint(45, 33) << QPoint(10, 2);
+        QTest::newRow("goes out to the right") << QPoint(35, 5) << QPoint(60, 17);
+        QTest::newRow("passes the image by") << QPoint(-10, -10) << QPoint(-1, 30);
+    }
+
+    void lineIsSteppedPixelByPixelWithoutItsEndPoint()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QImage image = whiteBitmap(40, 20);
+        {
+            QtSurface surface(image);
+            surface.moveTo(from.x(), from.y());
+            surface.lineTo(to.x(), to.y());
+        }
+
+        // One pixel per step along the longer extent, the end point left out;
+        // across, the nearest pixel to the ideal line, halves away from the
+        // start.
+        QImage expected = whiteBitmap(40, 20);
+        const int dx = to.x() - from.x();
+        const int dy = to.y() - from.y();
+        const int along = std::max(std::abs(dx), std::abs(dy));
+        const int across = std::min(std::abs(dx), std::abs(dy));
+        for (int k = 0; k < along; ++k) {
+            const int offset = (2 * k * across + along) / (2 * along);
+            const int stepX = std::abs(dx) >= std::abs(dy) ? k : offset;
+            const int stepY = std::abs(dx) >= std::abs(dy) ? offset : k;
+            const QPoint p(from.x() + (dx < 0 ? -stepX : stepX), from.y() + (dy < 0 ? -stepY : stepY));
+            if (expected.rect().contains(p))
+                expected.setPixel(p, black);
+        }
+        QVERIFY(image == expected);
+    }
+
+    void drawingOffTheBitmapIsClippedSilently()
+    {
+        QImage image = whiteBitmap();
+        QImage expected = whiteBitmap();
+        MessageCatcher messages;
+        {
+            QtSurface surface(image);
+            for (const QPoint& p : {QPoint(-1, 0), QPoint(0, -1), QPoint(409, 0), QPoint(0, 313), QPoint(409, 312),
+                                    QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)})
+                surface.setPixel(p.x(), p.y(), 0x000000);
+            surface.moveTo(-100, 3);
+            surface.lineTo(600, 3);
+            surface.moveTo(INT_MIN, 7);
+            surface.lineTo(INT_MAX, 7);
+            surface.moveTo(11, INT_MAX);
+            surface.lineTo(11, INT_MIN);
+            surface.moveTo(INT_MIN, INT_MIN);
+            surface.lineTo(INT_MAX, INT_MAX);
+            surface.moveTo(-50, -50);
+            surface.lineTo(-10, 1000);
+        }
+        for (int x = 0; x < 409; ++x) {
+            expected.setPixel(x, 3, black);
+            expected.setPixel(x, 7, black);
+        }
+        for (int i = 0; i < 313; ++i) {
+            expected.setPixel(11, i, black);
+            expected.setPixel(i, i, black);
+        }
+        QVERIFY(image == expected);
+
+        {
+            QtSurface surface(image);
+            surface.textOut(-5, 305, "10");
+            surface.textOut(405, 310, "-1");
+            surface.textOut(INT_MIN, INT_MAX, "5");
+        }
+        QCOMPARE(messages.caught(), QStringList());
+        QVERIFY(!firstOtherThan(image, QRect(0, 305, 9, 8), white).isEmpty());
+    }
+
+    void graphLandsOnTheBitmap()
+    {
+        QImage image = whiteBitmap();
+        {
+            MessageCatcher messages;
+            drawGraphOn(image);
+            QCOMPARE(messages.caught(), QStringList());
+        }
+
+        // Curve points, painted before the axes.
+        for (const QPoint& p : {QPoint(20, 312), QPoint(201, 220), QPoint(408, 9)})
+            QVERIFY2(image.pixel(p) == black, qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+
+        // Axes and ticks up to the label boxes that cover them.
+        const QRect blackSpans[] = {
+            QRect(0, 200, 100, 1),   // axis across, up to the box of "-1"
+            QRect(100, 190, 1, 10),  // tick at -1, above its box
+            QRect(200, 13, 1, 87),   // axis up, between the boxes of "10" and "5"
+            QRect(200, 113, 1, 87),  // ... of "5" and the origin's "0"
+            QRect(200, 213, 1, 87),  // ... of "0" and "-5"
+            QRect(195, 200, 10, 1),  // origin's tick up, drawn over the box of "0"
+        };
+        for (const QRect& span : blackSpans)
+            QCOMPARE(firstOtherThan(image, span, black), QString());
+
+        // Label boxes: white, with black glyphs inside.
+        const QFont font = QtSurface(image).font();
+        const QFontMetrics metrics(font, &image);
+        struct Label {
+            QPoint topLeft;
+            const char* text;
+            int whiteFrom; // where its top row turns white, after any later tick
+        };
+        const Label labels[] = {
+            {{100, 200}, "-1", 0}, {{200, 200}, "0", 5}, {{300, 200}, "1", 0}, {{400, 200}, "2", 0},
+            {{195, 300}, "-5", 0}, {{195, 100}, "5", 0}, {{195, 0}, "10", 0},
+        };
+        for (const Label& label : labels) {
+            const QRect box(label.topLeft, QSize(metrics.horizontalAdvance(QString::fromUtf8(label.text)), metrics.height()));
+            const QRect inImage = box & image.rect();
+            QVERIFY2(inImage.width() > 0, label.text);
+            // The top row is above the glyphs: the box itself shows there.
+            const QRect topRow(inImage.left() + label.whiteFrom, inImage.top(), inImage.width() - label.whiteFrom, 1);
+            QVERIFY(topRow.width() > 0);
+            QCOMPARE(firstOtherThan(image, topRow, white), QString());
+            QVERIFY2(!firstOtherThan(image, inImage, white).isEmpty(), label.text);
+        }
+
+        // No antialiasing anywhere.
+        QString grey;
+        for (int y = 0; y < image.height() && grey.isEmpty(); ++y) {
+            for (int x = 0; x < image.width() && grey.isEmpty(); ++x) {
+                if (image.pixel(x, y) != black && image.pixel(x, y) != white)
+                    grey = QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16);
+            }
+        }
+        QCOMPARE(grey, QString());
+
+        // Drawing again, as a second click does, changes nothing.
+        const QImage first = image.copy();
+        drawGraphOn(image);
+        QVERIFY(image == first);
+    }
+
+    void nullBitmapIsOutOfResources()
+    {
+        QImage image;
+        try {
+            QtSurface surface(image);
+            QFAIL("no exception");
+        } catch (const x3cos::EOutOfResources& error) {
+            QCOMPARE(std::string(error.what()), std::string("Out of system resources"));
+        }
+    }
+
+    void bitmapThatCannotBePaintedOnRefusesDrawing_data()
+    {
+        QTest::addColumn<bool>("otherPainter");
+        QTest::addColumn<int>("format");
+        QTest::newRow("in use by another painter") << true << int(QImage::Format_RGB32);
+        QTest::newRow("8-bit indexed") << false << int(QImage::Format_Indexed8);
+    }
+
+    void bitmapThatCannotBePaintedOnRefusesDrawing()
+    {
+        QFETCH(bool, otherPainter);
+        QFETCH(int, format);
+        QImage image(409, 313, static_cast<QImage::Format>(format));
+        QPainter other;
+        if (otherPainter) {
+            QVERIFY(other.begin(&image));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QPainter::begin: ")));
+        }
+        try {
+            QtSurface surface(image);
+            QFAIL("no exception");
+        } catch (const x3cos::EInvalidOperation& error) {
+            QCOMPARE(std::string(error.what()), std::string("Canvas does not allow drawing"));
+        }
+    }
+};
+
+QTEST_MAIN(QtSurfaceTest)
+#include "qtsurface_test.moc"

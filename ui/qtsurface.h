@@ -1,0 +1,86 @@
+#pragma once
+
+#include "exception.h"
+#include "surface.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace x3cos {
+
+// The bitmap to draw on could not be had.
+class EOutOfResources : public Exception {
+public:
+    EOutOfResources() : Exception("Out of system resources") {}
+};
+
+// The bitmap exists but cannot be drawn on.
+class EInvalidOperation : public Exception {
+public:
+    EInvalidOperation() : Exception("Canvas does not allow drawing") {}
+};
+
+// The window's font at a pixel size: "MS Sans Serif" where it is installed,
+// otherwise DejaVu Sans (13 px high at pixel size 11), otherwise whatever
+// sans-serif face the system offers. Needs a QGuiApplication.
+QFont windowFont(int pixelSize);
+
+// The pixel size of an 8 pt font at a vertical resolution (11 at 96 DPI).
+int fontPixelSize(int dotsPerInchY) noexcept;
+
+// A Surface over a QImage of 32 bits per pixel (Format_RGB32 in the window),
+// typically the bitmap behind an image widget. Pixels and lines are written
+// straight into the image, clipped to it and without antialiasing; texts are
+// drawn by a QPainter that stays open on the image for the surface's whole
+// lifetime, in the window font with plain (non-antialiased) glyphs.
+//
+// The surface has the image to itself while it lives: destroy it before
+// showing, copying or otherwise touching the image (its painter ends then).
+class QtSurface : public Surface {
+public:
+    // Throws EOutOfResources for a null image, EInvalidOperation for an image
+    // that cannot be painted on (not 32 bits per pixel, or already in use by
+    // another painter).
+    explicit QtSurface(QImage& image);
+    ~QtSurface() override;
+
+    QtSurface(const QtSurface&) = delete;
+    QtSurface& operator=(const QtSurface&) = delete;
+
+    void setPixel(int x, int y, std::uint32_t rgb) override;
+    void moveTo(int x, int y) override;
+    void lineTo(int x, int y) override;
+    void textOut(int x, int y, std::string_view text) override;
+
+    // The font texts are drawn in.
+    const QFont& font() const noexcept { return m_font; }
+
+private:
+    void plot(long long x, long long y, QRgb colour);
+    // Sets a text glyph after glyph, without kerning or other shaping, and
+    // gives its advance width; nothing when the font lacks one of its glyphs.
+    std::optional<int> layOutGlyphByGlyph(const QString& text, QGlyphRun& run) const;
+
+    QImage& m_image;
+    QPainter m_painter;
+    QFont m_font;
+    QFontMetrics m_metrics;
+    QRawFont m_rawFont;
+    uchar* m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_penX = 0;
+    int m_penY = 0;
+};
+
+} // namespace x3cos
