@@ -71,6 +71,7 @@ private slots:
     void graphSecondClickAndRootSearchLeaveThePicture();
     void graphWithoutABitmapShowsTheError();
     void graphShownUnscaledFromTheCorner();
+    void graphOnAHighDensityScreen();
     void boxText_data();
     void boxText();
     void applicationTitle_data();
@@ -419,6 +420,28 @@ void TForm1Test::graphShownUnscaledFromTheCorner()
     const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(409, 313));
     QCOMPARE(shown, form.Image1->picture());
+}
+
+// Run with QT_SCALE_FACTOR=2 (a test of its own): the bitmap keeps the
+// image's size in logical pixels and is shown enlarged without smoothing.
+void TForm1Test::graphOnAHighDensityScreen()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const qreal ratio = form.devicePixelRatioF();
+    if (ratio <= 1)
+        QSKIP("needs a device pixel ratio above 1 (QT_SCALE_FACTOR=2)");
+    form.Button1->click();
+    const QImage& picture = form.Image1->picture();
+    QCOMPARE(picture.size(), QSize(409, 313));
+    const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int r = qRound(ratio);
+    QCOMPARE(shown.size(), picture.size() * r);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != picture.pixel(x / r, y / r))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
 }
 
 void TForm1Test::boxText_data()
