@@ -227,7 +227,7 @@ TEST_F(Oracle, ReadRandomTexts)
     int failures = 0;
     const auto start = std::chrono::steady_clock::now();
     int count = 0;
-    for (; count < 800000; ++count) {
+    for (; count < 1000000; ++count) {
         Decimal d = randomDecimal(count % 4 == 0 ? 40 : 19);
         if (count % 8 == 1) // near 1: the x87 fast path
             d.exponent = uniformSigned(-30, 30) - static_cast<long>(d.head.size());
@@ -466,6 +466,24 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
         ext.fromDecimal(std::to_string(w) + "e" + std::to_string(k));
         if ((r.overflow || !ext.equals(r.value)) && ++failures <= 10)
             ADD_FAILURE() << w << "e" << k << ": got " << hexOf(r.value);
+    }
+    // 128-bit mantissas of up to 38 digits, exponents across the range
+    for (int i = 0; i < 100000; ++i) {
+        const std::string w = std::to_string(uniform(1, 9)) + digits(static_cast<std::size_t>(uniform(0, 37)));
+        x3cos::detail::UInt128 n = 0;
+        for (const char c : w)
+            n = n * 10 + static_cast<unsigned>(c - '0');
+        const long k = uniformSigned(-4990, 4940);
+        x3cos::detail::ReadResult r;
+        if (!x3cos::detail::decimalToExtendedFast(n, k, i % 2 == 1, r)) {
+            ++declined;
+            continue;
+        }
+        const std::string text = (i % 2 == 1 ? "-" : "") + w + "e" + std::to_string(k);
+        const bool inRange = ext.fromDecimal(text);
+        const bool ok = inRange ? !r.overflow && ext.equals(r.value) : r.overflow;
+        if (!ok && ++failures <= 10)
+            ADD_FAILURE() << text << ": got " << (r.overflow ? "overflow" : hexOf(r.value));
     }
     EXPECT_EQ(failures, 0);
     EXPECT_GT(declined, 0);

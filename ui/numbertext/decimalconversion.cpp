@@ -18,7 +18,7 @@ namespace x3cos::detail {
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
+using U128 = UInt128;
 
 // Extended format: a finite nonzero value is H * 2^e with a 64-bit H.
 // Normal numbers: 2^63 <= H < 2^64, kMinExponent <= e <= kMaxExponent.
@@ -402,49 +402,57 @@ bool pow10Approx(std::int64_t n, Pow10Approx& out) noexcept
     return true;
 }
 
-// A 192-bit product, three 64-bit limbs, least significant first.
-struct U192 {
-    std::uint64_t l[3];
+// A 256-bit product, four 64-bit limbs, least significant first.
+struct U256 {
+    std::uint64_t l[4];
 };
 
-U192 mul64x128(std::uint64_t a, U128 b) noexcept
+// a * b for a multiplier a with its top bit set: the fast paths scale their
+// 64-bit or 128-bit integer that way, so that the power's error (below 3
+// units) becomes below 3 * 2^128 in the product for all of them.
+U256 mul128x128(U128 a, U128 b) noexcept
 {
-    const U128 lo = U128{a} * static_cast<std::uint64_t>(b);
-    const U128 hi = U128{a} * static_cast<std::uint64_t>(b >> 64);
-    const U128 midSum = (lo >> 64) + static_cast<std::uint64_t>(hi);
-    return {{static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(midSum),
-             static_cast<std::uint64_t>((hi >> 64) + (midSum >> 64))}};
+    const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
+    const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
+    const U128 p00 = U128{a0} * b0;
+    const U128 p01 = U128{a0} * b1;
+    const U128 p10 = U128{a1} * b0;
+    const U128 p11 = U128{a1} * b1;
+    const U128 mid = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+    const U128 top = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
+    return {{static_cast<std::uint64_t>(p00), static_cast<std::uint64_t>(mid), static_cast<std::uint64_t>(top),
+             static_cast<std::uint64_t>(top >> 64)}};
 }
 
-int bitLength(const U192& z) noexcept
+int bitLength(const U256& z) noexcept
 {
-    for (int i = 2; i >= 0; --i)
+    for (int i = 3; i >= 0; --i)
         if (z.l[i] != 0)
             return 64 * i + static_cast<int>(std::bit_width(z.l[i]));
     return 0;
 }
 
-// The 64 bits of z starting at bit pos (0 <= pos < 192).
-std::uint64_t bitsAt(const U192& z, int pos) noexcept
+// The 64 bits of z starting at bit pos (0 <= pos < 256).
+std::uint64_t bitsAt(const U256& z, int pos) noexcept
 {
     const int limb = pos / 64;
     const int off = pos % 64;
     std::uint64_t r = z.l[limb] >> off;
-    if (off != 0 && limb < 2)
+    if (off != 0 && limb < 3)
         r |= z.l[limb + 1] << (64 - off);
     return r;
 }
 
 enum class Rounding { Down, Up, Undecided };
 
-// Where z (known to be low by less than 3 * 2^64, see pow10Approx) lies
-// against the halfway point of its lowest `drop` bits, 68 <= drop <= 191.
-// Undecided when the true value might be on the halfway point or across it.
-Rounding roundingOf(const U192& z, int drop) noexcept
+// Where z (known to be low by less than 3 * 2^128) lies against the halfway
+// point of its lowest `drop` bits, 132 <= drop <= 255. Undecided when the
+// true value might be on the halfway point or across it.
+Rounding roundingOf(const U256& z, int drop) noexcept
 {
-    const U128 upper = (U128{z.l[2]} << 64) | z.l[1]; // z >> 64
-    const U128 low = upper & ((U128{1} << (drop - 64)) - 1);
-    const U128 half = U128{1} << (drop - 65);
+    const U128 upper = (U128{z.l[3]} << 64) | z.l[2]; // z >> 128
+    const U128 low = upper & ((U128{1} << (drop - 128)) - 1);
+    const U128 half = U128{1} << (drop - 129);
     if (low > half)
         return Rounding::Up;
     if (low + 4 > half)
@@ -553,23 +561,25 @@ ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent
                   -q - s + static_cast<std::int64_t>(len) - 64, negative);
 }
 
-bool decimalToExtendedFast(std::uint64_t w, std::int64_t exponent, bool negative, ReadResult& out) noexcept
+bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, ReadResult& out) noexcept
 {
     Pow10Approx p;
     if (w == 0 || !pow10Approx(exponent, p))
         return false;
-    const int lz = std::countl_zero(w);
-    // value = (z + f) * 2^g with 0 <= f < 3 * 2^64
-    const U192 z = mul64x128(w << lz, p.m);
+    const int lz = countlZero128(w);
+    // value = (z + f) * 2^g with 0 <= f < 3 * 2^128
+    const U256 z = mul128x128(w << lz, p.m);
     const int g = p.e - lz;
-    const int bz = bitLength(z); // 191 or 192
+    const int bz = bitLength(z); // 255 or 256
     int drop = bz - 64;
     std::int64_t e = std::int64_t{g} + drop;
     if (e < kMinExponent) {
+        if (kMinExponent - e > 255)
+            return false;
         drop += static_cast<int>(kMinExponent - e);
         e = kMinExponent;
     }
-    if (drop < 68 || drop > 191)
+    if (drop < 132 || drop > 255)
         return false;
     const Rounding r = roundingOf(z, drop);
     if (r == Rounding::Undecided)
@@ -644,10 +654,10 @@ bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& o
         Pow10Approx p;
         if (!pow10Approx(-t, p))
             return false;
-        // value / 10^t = (z + f) * 2^-drop, 0 <= f < 3 * 2^64
-        const U192 z = mul64x128(significand, p.m);
-        const int drop = -(binaryExponent + p.e);
-        if (drop < 68 || drop > 191)
+        // value / 10^t = (z + f) * 2^-drop, 0 <= f < 3 * 2^128
+        const U256 z = mul128x128(U128{significand} << 64, p.m);
+        const int drop = 64 - (binaryExponent + p.e);
+        if (drop < 132 || drop > 255)
             return false;
         if (bitLength(z) - drop > 64) {
             ++t;

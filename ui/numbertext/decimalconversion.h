@@ -38,10 +38,12 @@ inline constexpr std::size_t kMaxSignificantDigits = 12000;
 // digit). Exact for every input; slow for long digit runs or large exponents.
 ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent, bool negative);
 
-// The same for a mantissa w != 0 that fits 64 bits, from a 128-bit power of
+__extension__ typedef unsigned __int128 UInt128;
+
+// The same for a mantissa w != 0 that fits 128 bits, from a 128-bit power of
 // ten. Returns false when the rounding cannot be decided from the truncated
 // power (or the exponent lies outside its table); then `out` is untouched.
-bool decimalToExtendedFast(std::uint64_t w, std::int64_t exponent, bool negative, ReadResult& out) noexcept;
+bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, ReadResult& out) noexcept;
 
 // 10^n as (hi * 2^64 + lo + f) * 2^e with 2^127 <= hi * 2^64 + lo < 2^128 and
 // 0 <= f < 3, for the n the fast paths use (about -5000 .. 5000; false

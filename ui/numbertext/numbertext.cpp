@@ -101,6 +101,14 @@ public:
         return w;
     }
 
+    detail::UInt128 value128(std::size_t from, std::size_t count) const noexcept
+    {
+        detail::UInt128 w = 0;
+        for (std::size_t i = from; i < from + count; ++i)
+            w = w * 10 + static_cast<unsigned>((*this)[i] - '0');
+        return w;
+    }
+
     // Index of the first nonzero digit, size() if there is none.
     std::size_t firstNonZero() const noexcept
     {
@@ -162,10 +170,14 @@ ReadResult toExtended(const DigitRuns& digits, std::size_t first, std::size_t co
         }
         if (detail::decimalToExtendedFast(w, k, negative, r))
             return r;
+    } else if (count <= 38) { // 10^38 < 2^128
+        if (detail::decimalToExtendedFast(digits.value128(first, count), exponent, negative, r))
+            return r;
     } else {
-        // The value lies strictly between w * 10^k and (w + 1) * 10^k.
-        const std::uint64_t w = digits.value(first, 19);
-        const std::int64_t k = exponent + static_cast<std::int64_t>(count) - 19;
+        // The value lies strictly between w * 10^k and (w + 1) * 10^k, 38
+        // digits: the two round alike unless a halfway point lies between.
+        const detail::UInt128 w = digits.value128(first, 38);
+        const std::int64_t k = exponent + static_cast<std::int64_t>(count) - 38;
         ReadResult upper;
         if (detail::decimalToExtendedFast(w, k, negative, r) && detail::decimalToExtendedFast(w + 1, k, negative, upper)
             && sameResult(r, upper))
