@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,11 @@ struct Setting {
     const char* name;
     bool germanLocale;
 };
+
+void PrintTo(const Setting& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 class Separators : public ::testing::TestWithParam<Setting> {
 protected:
