@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a step needs are installed.
-#   scripts/deps.sh build|run|test|bench
+#   scripts/deps.sh build|run|test|bench|package
 # As root it installs what is missing (apt-get); otherwise it prints the one
 # apt-get line to run and fails. With everything present it does nothing and
 # needs no network.
@@ -8,8 +8,10 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core)
 run=(xvfb xauth xdotool x11-apps netpbm python3)
-test=(googletest libgtest-dev libmpfr-dev libgmp-dev xvfb xauth locales)
+test=(googletest libgtest-dev libmpfr-dev libgmp-dev xvfb xauth locales desktop-file-utils dpkg-dev file)
 bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
+# dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
+package=(dpkg-dev file)
 
 wanted=("${build[@]}")
 for step in "$@"; do
@@ -18,6 +20,7 @@ for step in "$@"; do
     run) wanted+=("${run[@]}") ;;
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}" "${run[@]}") ;;
+    package) wanted+=("${package[@]}") ;;
     *) echo "deps.sh: unknown step '$step'" >&2; exit 2 ;;
   esac
 done

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the program (Release) and packs it as a Debian package; prints the
+# package's path as the last line.
+#   scripts/package.sh
+# Install it with:  apt-get install ./build-install/x3cos_<version>_amd64.deb
+# The build folder is build-install/ (X3COS_BUILD_DIR sets another one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh build package
+build=${X3COS_BUILD_DIR:-build-install}
+# A first configure leaves the tests out (they need more packages); a build
+# folder the test command has set up keeps them.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)"
+# CPack writes the package's file name on its last line:
+#   CPack: - package: /path/x3cos_0.1.0_amd64.deb generated.
+log=$(cd "$build" && cpack)
+package=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log" | tail -n 1)
+if [[ -z "$package" || ! -f "$package" ]]; then
+  printf '%s\n' "$log" >&2
+  echo "package.sh: cpack made no package" >&2
+  exit 1
+fi
+echo "$package"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh prefix puts the program, its desktop entry and
+# its icon where desktops look for them; the entry is valid and names the
+# other two; the installed program needs nothing from the build folder and
+# starts.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+program=$prefix/bin/x3cos
+entry=$prefix/share/applications/x3cos.desktop
+icon=$prefix/share/icons/hicolor/scalable/apps/x3cos.svg
+[[ -f "$program" && -x "$program" ]] || fail "no program at $program"
+[[ -f "$entry" ]] || fail "no desktop entry at $entry"
+[[ -f "$icon" ]] || fail "no icon at $icon"
+cmp -s "$icon" "$source/resources/x3cos.svg" || fail "the installed icon is not resources/x3cos.svg"
+
+# Valid, with not even a hint to give.
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+[[ -z "$report" ]] || fail "desktop-file-validate says: $report"
+
+# The entry has one group; a key's value, and each key once.
+value() {
+  local key=$1 lines
+  lines=$(grep -c "^$key=" "$entry" || true)
+  [[ "$lines" == 1 ]] || fail "$key appears $lines times in the entry"
+  sed -n "s/^$key=//p" "$entry"
+}
+expect() {
+  local got
+  got=$(value "$1")
+  [[ "$got" == "$2" ]] || fail "$1 is '$got', expected '$2'"
+}
+[[ $(grep -c '^\[' "$entry") == 1 && $(head -n 1 "$entry") == '[Desktop Entry]' ]] ||
+  fail "the entry is not one [Desktop Entry] group"
+expect Type Application
+expect Name x3cos
+expect Exec x3cos
+expect Icon x3cos
+expect Terminal false
+expect Categories 'Education;Math;'
+[[ -n $(value Comment) ]] || fail "the Comment is empty"
+[[ $(value Keywords) == *bisection* ]] || fail "the Keywords do not name bisection"
+# What Exec and Icon name is what was installed beside the entry.
+[[ -x "$prefix/bin/$(value Exec)" ]] || fail "Exec names no installed program"
+[[ -f "$prefix/share/icons/hicolor/scalable/apps/$(value Icon).svg" ]] || fail "Icon names no installed icon"
+
+# Every library is found, and none from the build folder: no run-time search
+# path is left in the installed binary.
+libraries=$(ldd "$program")
+if grep -q 'not found' <<<"$libraries"; then fail "missing libraries: $libraries"; fi
+if grep -qF "$build" <<<"$libraries"; then fail "libraries from the build folder: $libraries"; fi
+if readelf -d "$program" | grep -qE '\((RPATH|RUNPATH)\)'; then
+  fail "the installed binary keeps a search path: $(readelf -d "$program" | grep -E 'RPATH|RUNPATH')"
+fi
+
+# It starts and keeps running, silently. The program has no command line
+# and runs until its window is closed: it is stopped after a second.
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
+(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" \
+  "$program" >"$work/stdout" 2>"$work/stderr") &
+pid=$!
+sleep 1
+if ! kill -0 "$pid" 2>/dev/null; then
+  status=0
+  wait "$pid" || status=$?
+  pid=
+  fail "x3cos exited after less than a second with code $status: $(cat "$work/stderr")"
+fi
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+# The offscreen platform says this of every window with a layout; it is
+# about the platform, not the program.
+said=$(grep -vxF 'This plugin does not support propagateSizeHints()' "$work/stderr" "$work/stdout" || true)
+[[ -z "$said" ]] || fail "x3cos printed: $said"
+
+echo "install_test: passed"

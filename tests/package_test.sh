@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# CPack makes x3cos_<version>_<arch>.deb from the build folder: its control
+# fields, the run-time dependencies (each one a package this machine has, in
+# a version that satisfies it) and exactly the program, its desktop entry and
+# icon under /usr.
+#   package_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+version=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Into a folder of its own, so the build folder's own package is left alone.
+if ! log=$(cpack --config "$build/CPackConfig.cmake" -B "$work/out" 2>&1); then
+  fail "cpack failed: $log"
+fi
+arch=$(dpkg --print-architecture)
+deb=$work/out/x3cos_${version}_${arch}.deb
+[[ -f "$deb" ]] || fail "no $deb; cpack said: $log"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+expect() {
+  local got
+  got=$(field "$1")
+  [[ "$got" == "$2" ]] || fail "$1 is '$got', expected '$2'"
+}
+expect Package x3cos
+expect Version "$version"
+expect Architecture "$arch"
+expect Section math
+expect Recommends qt6-wayland
+[[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer has no address: '$(field Maintainer)'"
+[[ $(field Description) == 'graph and bisection root of x^3 - cos x'$'\n'* ]] ||
+  fail "Description: '$(field Description)'"
+# Long description lines fit a terminal.
+if field Description | awk 'length > 79 { bad = 1 } END { exit !bad }'; then
+  fail "a Description line is longer than 79 columns"
+fi
+
+# Depends: "a, b (>= 1), ...". The libraries the binary links come from
+# dpkg-shlibdeps; the SVG plugins and the font are named by hand.
+depends=$(field Depends)
+declare -A wanted=()
+while IFS= read -r item; do
+  item=$(sed 's/^ *//; s/ *$//' <<<"$item")
+  [[ -n "$item" ]] || continue
+  [[ "$item" != *'|'* ]] || fail "unexpected alternative in Depends: $item"
+  name=${item%% *}
+  wanted[$name]=1
+  installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) || fail "Depends on $name, which this machine lacks"
+  if [[ "$item" =~ \((\>=|\<=|\>\>|\<\<|=)\ *([^\)]+)\) ]]; then
+    dpkg --compare-versions "$installed" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" ||
+      fail "$name $installed does not satisfy $item"
+  fi
+done < <(tr ',' '\n' <<<"$depends")
+for name in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 libqt6svg6 fonts-dejavu-core; do
+  [[ -n "${wanted[$name]:-}" ]] || fail "Depends lacks $name: $depends"
+done
+
+# Exactly these files, owned by root, everything under /usr.
+files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
+expected=$(printf '%s\n' ./usr/bin/x3cos ./usr/share/applications/x3cos.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/x3cos.svg | sort)
+[[ "$files" == "$expected" ]] || fail "the package holds:"$'\n'"$files"
+if dpkg-deb --contents "$deb" | awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { bad = 1 } END { exit !bad }'; then
+  fail "entries not owned by root or outside /usr: $(dpkg-deb --contents "$deb")"
+fi
+dpkg-deb --contents "$deb" | grep -q '^-rwxr-xr-x .* \./usr/bin/x3cos$' || fail "the program is not mode 755"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+cmp -s "$root/usr/share/applications/x3cos.desktop" "$source/resources/x3cos.desktop" ||
+  fail "the packed desktop entry is not resources/x3cos.desktop"
+cmp -s "$root/usr/share/icons/hicolor/scalable/apps/x3cos.svg" "$source/resources/x3cos.svg" ||
+  fail "the packed icon is not resources/x3cos.svg"
+program=$root/usr/bin/x3cos
+if readelf -d "$program" | grep -qE '\((RPATH|RUNPATH)\)'; then fail "the packed program keeps a search path"; fi
+# Stripped: the debugging sections stay in the build.
+if readelf -S "$program" | grep -qE '\.debug_|\.symtab'; then fail "the packed program is not stripped"; fi
+
+echo "package_test: passed"
