@@ -494,7 +494,8 @@ long double fromBits(ExtendedBits bits) noexcept
 // unit in the K-th digit, an interval in which no midpoint can lie (any
 // number of at most K digits in that decade is a multiple of that unit), so
 // the cut value plus any nonzero tail - say one more digit '1' - rounds the
-// same. kMaxSignificantDigits (12000) is K with a margin.
+// same. kMaxSignificantDigits (12000) is K with a margin; the oracle test
+// reads the 11515-digit midpoint (2^65 - 1) * 2^-16446 with long tails.
 
 ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent, bool negative)
 {

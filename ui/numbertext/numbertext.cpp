@@ -3,10 +3,12 @@
 #include "decimalconversion.h"
 #include "exception.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace x3cos {
 
@@ -64,7 +66,10 @@ bool isDigit(char c) noexcept
     throw EConvertError(message);
 }
 
-// Powers of ten that a long double holds exactly: 5^27 < 2^64.
+// Powers of ten that a long double holds exactly: 5^27 < 2^64. The fast
+// path multiplies or divides by one of them, which the x87 unit rounds
+// correctly in its default state (round to nearest, 64-bit precision), the
+// state every process starts in; nothing here changes it.
 constexpr std::array<long double, 28> kExactPow10 = [] {
     std::array<long double, 28> p{};
     p[0] = 1.0L;

@@ -33,7 +33,8 @@ public:
     // number or whose value is beyond the extended range.
     long double read(std::string_view text) const;
 
-    // General format with 15 significant digits.
+    // General format with 15 significant digits. Infinities and NaNs, which
+    // read() never returns, are written "INF", "-INF" and "NAN".
     std::string write(long double value) const;
 
 private:
