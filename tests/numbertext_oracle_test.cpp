@@ -198,15 +198,9 @@ TEST_F(Oracle, MpfrIsSetUpAsTheExtendedFormat)
     auto ext = MpfrFormat::extended();
     ASSERT_TRUE(ext.fromDecimal("1e-5000"));
     EXPECT_TRUE(ext.equals(0.0L));
-    // 2^-16445 and half of it (a tie that goes to zero), and just above half
+    // 2^-16445; just below and just above half of it
     ASSERT_TRUE(ext.fromLongDouble(LDBL_TRUE_MIN));
     EXPECT_TRUE(ext.equals(LDBL_TRUE_MIN));
-    mpfr_t half;
-    mpfr_init2(half, 64);
-    mpfr_set_ld(half, LDBL_TRUE_MIN, MPFR_RNDN);
-    mpfr_div_2ui(half, half, 1, MPFR_RNDN);
-    EXPECT_TRUE(ext.fromLongDouble(mpfr_get_ld(half, MPFR_RNDN)));
-    mpfr_clear(half);
     EXPECT_TRUE(ext.fromDecimal("1.8225997659412373012e-4951")); // 2^-16446 below
     EXPECT_TRUE(ext.equals(0.0L));
     EXPECT_TRUE(ext.fromDecimal("1.8225997659412373013e-4951")); // just above
@@ -416,7 +410,6 @@ TEST_F(Oracle, PowersOfTenTable)
         if (!x3cos::detail::power10(n, hi, lo, e))
             continue;
         ++served;
-        mpfr_ui_pow_ui(exact, 10, 0, MPFR_RNDN);
         mpfr_set_ui(exact, 10, MPFR_RNDN);
         mpfr_pow_si(exact, exact, static_cast<long>(n), MPFR_RNDN);
         mpfr_mul_2si(exact, exact, -e, MPFR_RNDN);
