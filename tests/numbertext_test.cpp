@@ -55,7 +55,8 @@ void expectRead(const NumberText& nt, const std::string& text, bool valid, long 
         }
     } catch (const EConvertError& e) {
         EXPECT_FALSE(valid) << "threw: " << e.what();
-        // what() is a C string: a text with a NUL shows up to it
+        // message() holds the whole text, a NUL included; what() stops there
+        EXPECT_EQ(e.message(), notANumber(text));
         EXPECT_STREQ(e.what(), notANumber(text).c_str());
     }
 }

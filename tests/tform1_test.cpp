@@ -274,6 +274,8 @@ void TForm1Test::errorBox_data()
     QTest::newRow("markup shown as it is") << "<b>x</b>" << "1" << "0.1"
                                            << "'<b>x</b>' is not a valid floating point value.";
     QTest::newRow("format directives") << "%s%n%1" << "1" << "0.1" << "'%s%n%1' is not a valid floating point value.";
+    QTest::newRow("NUL kept in the message") << QString::fromUtf8("1\0x", 3) << "1" << "0.1"
+                                             << QString::fromUtf8("'1\0x' is not a valid floating point value.", 42);
     QTest::newRow("overflow") << "1e400" << "1" << "0.1" << "Floating point overflow.";
     QTest::newRow("overflow before bad text") << "1e400" << "bad" << "0.1" << "Floating point overflow.";
     QTest::newRow("beyond extended") << "1e4999" << "1" << "0.1" << "'1e4999' is not a valid floating point value.";

@@ -292,6 +292,8 @@ void TForm1::runHandler(void (TForm1::*handler)(QObject*), QObject* sender)
     try {
         (this->*handler)(sender);
         return;
+    } catch (const Exception& error) {
+        message = QString::fromStdString(error.message());
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     } catch (...) {

@@ -6,10 +6,17 @@
 namespace x3cos {
 
 // Base of the errors the window shows in its error box. The message is UTF-8
-// and is shown as plain text, exactly as it stands.
+// and is shown as plain text, exactly as it stands; message() keeps all of it,
+// even a NUL typed into a field, where what() stops at the first NUL.
 class Exception : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Exception(const std::string& message) : std::runtime_error(message), m_message(message) {}
+    explicit Exception(const char* message) : Exception(std::string(message)) {}
+
+    const std::string& message() const noexcept { return m_message; }
+
+private:
+    std::string m_message;
 };
 
 // A field's text is not a number: "'abc' is not a valid floating point value".
