@@ -1,0 +1,23 @@
+# Build-wide checking options, applied to every target of the build:
+#   X3COS_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer; any report
+#                   stops the program (-fno-sanitize-recover=all).
+#   X3COS_FUZZ      the libFuzzer targets of tests/fuzz (clang only); the
+#                   code they reach is built with coverage, ASan and UBSan.
+# (X3COS_WERROR, which turns our warnings into errors, is in X3cosWarnings.)
+option(X3COS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(X3COS_FUZZ "Build the libFuzzer targets (clang)" OFF)
+
+if(X3COS_SANITIZE OR X3COS_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(FATAL_ERROR "X3COS_SANITIZE and X3COS_FUZZ need GCC or clang")
+  endif()
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(X3COS_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "X3COS_FUZZ needs clang (libFuzzer): -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
