@@ -1,6 +1,12 @@
-# Strict warnings for every target of ours.
+# Strict warnings for every target of ours; X3COS_WERROR=ON makes them errors
+# (CI builds so with GCC and with clang).
+option(X3COS_WERROR "Treat warnings in our code as errors" OFF)
+
 function(x3cos_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
+    if(X3COS_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
   endif()
 endfunction()
