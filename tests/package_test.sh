@@ -71,7 +71,7 @@ expected=$(printf '%s\n' ./usr/bin/x3cos ./usr/share/applications/x3cos.desktop 
 if dpkg-deb --contents "$deb" | awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { bad = 1 } END { exit !bad }'; then
   fail "entries not owned by root or outside /usr: $(dpkg-deb --contents "$deb")"
 fi
-dpkg-deb --contents "$deb" | grep -q '^-rwxr-xr-x .* \./usr/bin/x3cos$' || fail "the program is not mode 755"
+dpkg-deb --contents "$deb" | grep '^-rwxr-xr-x .* \./usr/bin/x3cos$' >/dev/null || fail "the program is not mode 755"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
