@@ -15,6 +15,14 @@ if(X3COS_SANITIZE OR X3COS_FUZZ)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+if(X3COS_SANITIZE)
+  # Every program of the build reads the LeakSanitizer suppressions.
+  add_library(x3cos_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizer_defaults.cpp)
+  target_compile_definitions(x3cos_sanitizer_defaults PRIVATE
+    X3COS_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  link_libraries(x3cos_sanitizer_defaults)
+endif()
+
 if(X3COS_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "X3COS_FUZZ needs clang (libFuzzer): -DCMAKE_CXX_COMPILER=clang++")
