@@ -8,7 +8,8 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core)
 run=(xvfb xauth xdotool x11-apps netpbm python3)
-test=(googletest libgtest-dev libmpfr-dev libgmp-dev xvfb xauth locales desktop-file-utils dpkg-dev file)
+test=(googletest libgtest-dev libmpfr-dev libgmp-dev xvfb xauth locales desktop-file-utils dpkg-dev file
+      qt6-wayland weston)
 bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
 # dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
 package=(dpkg-dev file)

@@ -66,8 +66,10 @@ expect Categories 'Education;Math;'
 libraries=$(ldd "$program")
 if grep -q 'not found' <<<"$libraries"; then fail "missing libraries: $libraries"; fi
 if grep -qF "$build" <<<"$libraries"; then fail "libraries from the build folder: $libraries"; fi
-if readelf -d "$program" | grep -qE '\((RPATH|RUNPATH)\)'; then
-  fail "the installed binary keeps a search path: $(readelf -d "$program" | grep -E 'RPATH|RUNPATH')"
+# (Whole outputs into grep: grep -q in a pipe would stop the writer early.)
+dynamic=$(readelf -d "$program")
+if grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic"; then
+  fail "the installed binary keeps a search path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
 fi
 
 # It starts and keeps running, silently. The program has no command line

@@ -80,8 +80,9 @@ cmp -s "$root/usr/share/applications/x3cos.desktop" "$source/resources/x3cos.des
 cmp -s "$root/usr/share/icons/hicolor/scalable/apps/x3cos.svg" "$source/resources/x3cos.svg" ||
   fail "the packed icon is not resources/x3cos.svg"
 program=$root/usr/bin/x3cos
-if readelf -d "$program" | grep -qE '\((RPATH|RUNPATH)\)'; then fail "the packed program keeps a search path"; fi
+# (Whole outputs into grep: grep -q in a pipe would stop the writer early.)
+if grep -qE '\((RPATH|RUNPATH)\)' <<<"$(readelf -d "$program")"; then fail "the packed program keeps a search path"; fi
 # Stripped: the debugging sections stay in the build.
-if readelf -S "$program" | grep -qE '\.debug_|\.symtab'; then fail "the packed program is not stripped"; fi
+if grep -qE '\.debug_|\.symtab' <<<"$(readelf -S "$program")"; then fail "the packed program is not stripped"; fi
 
 echo "package_test: passed"
