@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <string>
 
 namespace x3cos {
 
@@ -65,6 +66,21 @@ int scaled(int value, int numerator, int denominator)
 QString fromUtf8(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+// A field's text as UTF-8. A lone surrogate (pasted, or set by a program)
+// becomes U+FFFD, as invalid UTF-8 does when it is pasted; QString's own
+// conversion would make it '?', which a '?' separator would then accept.
+std::string utf8Of(const QLineEdit* edit)
+{
+    QString text = edit->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text.toStdString();
 }
 
 } // namespace
@@ -313,9 +329,9 @@ void TForm1::Button1Click(QObject*)
 void TForm1::Button2Click(QObject*)
 {
     const NumberText text(m_separator);
-    const double a = storeDouble(text.read(Edit1->text().toStdString()));
-    const double b = storeDouble(text.read(Edit2->text().toStdString()));
-    const double tolerance = storeDouble(text.read(Edit3->text().toStdString()));
+    const double a = storeDouble(text.read(utf8Of(Edit1)));
+    const double b = storeDouble(text.read(utf8Of(Edit2)));
+    const double tolerance = storeDouble(text.read(utf8Of(Edit3)));
 
     Bisection result;
     try {
