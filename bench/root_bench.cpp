@@ -1,0 +1,155 @@
+// The root search: a whole call of x3cos::bisect against GSL's bisection
+// solver on the same function in the same precision, against the bare cost
+// of the evaluations it makes, and its cost per halving as the tolerance
+// shrinks.
+
+#include "bisection.h"
+#include "opaque.h"
+#include "studiedfunction.h"
+
+#include <benchmark/benchmark.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_roots.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The typical example of the window: between 0 and 1 to 0.0001.
+constexpr double typicalA = 0;
+constexpr double typicalB = 1;
+constexpr double typicalTolerance = 0.0001;
+
+// f(x) = x^3 - cos x on long double, handed to GSL as a double function.
+double gslStudiedFunction(double x, void*)
+{
+    const long double lx = x;
+    return static_cast<double>(lx * lx * lx - cosl(lx));
+}
+
+void BM_Bisect(benchmark::State& state)
+{
+    double a = typicalA;
+    double b = typicalB;
+    double tolerance = typicalTolerance;
+    int halvings = 0;
+    for (auto _ : state) {
+        opaque(a);
+        opaque(b);
+        opaque(tolerance);
+        x3cos::Bisection r = x3cos::bisect(a, b, tolerance);
+        opaque(r);
+        halvings = r.halvings;
+    }
+    state.counters["halvings"] = halvings;
+}
+BENCHMARK(BM_Bisect);
+
+// GSL's bisection on the same interval, stopping as soon as the interval
+// test with epsabs = the tolerance (epsrel 0) is met. The solver is made
+// once, outside the timing: only setting it up on the interval and
+// iterating it are timed.
+void BM_GslBisection(benchmark::State& state)
+{
+    gsl_set_error_handler_off();
+    gsl_root_fsolver* solver = gsl_root_fsolver_alloc(gsl_root_fsolver_bisection);
+    gsl_function f{&gslStudiedFunction, nullptr};
+    double a = typicalA;
+    double b = typicalB;
+    double tolerance = typicalTolerance;
+    int iterations = 0;
+    for (auto _ : state) {
+        opaque(a);
+        opaque(b);
+        opaque(tolerance);
+        gsl_root_fsolver_set(solver, &f, a, b);
+        int status = GSL_CONTINUE;
+        int n = 0;
+        while (status == GSL_CONTINUE) {
+            if (gsl_root_fsolver_iterate(solver) != GSL_SUCCESS)
+                std::abort();
+            ++n;
+            status = gsl_root_test_interval(gsl_root_fsolver_x_lower(solver), gsl_root_fsolver_x_upper(solver),
+                                            tolerance, 0);
+        }
+        double root = gsl_root_fsolver_root(solver);
+        opaque(root);
+        iterations = n;
+    }
+    state.counters["halvings"] = iterations;
+    gsl_root_fsolver_free(solver);
+}
+BENCHMARK(BM_GslBisection);
+
+// The midpoints bisect(0, 1, 0.0001) evaluates f at, in its order.
+std::vector<long double> typicalMidpoints()
+{
+    std::vector<long double> points;
+    double a = typicalA;
+    double b = typicalB;
+    long double fa = x3cos::studiedFunction(a);
+    for (;;) {
+        const double c = static_cast<double>((static_cast<long double>(a) + b) / 2);
+        points.push_back(c);
+        const long double fc = x3cos::studiedFunction(c);
+        if (std::signbit(fa) == std::signbit(fc)) {
+            a = c;
+            fa = fc;
+        } else {
+            b = c;
+        }
+        if ((static_cast<long double>(b) - a) / 2 < typicalTolerance)
+            break;
+    }
+    return points;
+}
+
+// The floor: the 13 evaluations of f at those midpoints and nothing else.
+void BM_Evaluations13(benchmark::State& state)
+{
+    const std::vector<long double> points = typicalMidpoints();
+    if (points.size() != 13) {
+        std::fprintf(stderr, "expected 13 midpoints, got %zu\n", points.size());
+        std::abort();
+    }
+    for (auto _ : state) {
+        for (long double x : points) {
+            opaque(x);
+            long double y = x3cos::studiedFunction(x);
+            opaque(y);
+        }
+    }
+    state.counters["evaluations"] = static_cast<double>(points.size());
+}
+BENCHMARK(BM_Evaluations13);
+
+// Cost growth: the whole search on (0, 1) to shrinking tolerances, and to 0
+// on the widest interval the doubles allow.
+void BM_BisectGrowth(benchmark::State& state, double a, double b, double tolerance)
+{
+    int halvings = 0;
+    for (auto _ : state) {
+        opaque(a);
+        opaque(b);
+        opaque(tolerance);
+        x3cos::Bisection r = x3cos::bisect(a, b, tolerance);
+        opaque(r);
+        halvings = r.halvings;
+    }
+    state.counters["halvings"] = halvings;
+}
+BENCHMARK_CAPTURE(BM_BisectGrowth, tol_1e-1, 0.0, 1.0, 1e-1);
+BENCHMARK_CAPTURE(BM_BisectGrowth, tol_1e-4, 0.0, 1.0, 1e-4);
+BENCHMARK_CAPTURE(BM_BisectGrowth, tol_1e-8, 0.0, 1.0, 1e-8);
+BENCHMARK_CAPTURE(BM_BisectGrowth, tol_1e-12, 0.0, 1.0, 1e-12);
+BENCHMARK_CAPTURE(BM_BisectGrowth, tol_1e-15, 0.0, 1.0, 1e-15);
+BENCHMARK_CAPTURE(BM_BisectGrowth, tol_0, 0.0, 1.0, 0.0);
+BENCHMARK_CAPTURE(BM_BisectGrowth, widest_tol_0, -DBL_MAX, DBL_MAX, 0.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
