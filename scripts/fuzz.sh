@@ -17,7 +17,9 @@ cmake --build "$build" -j"$(nproc)" --target read_fuzzer write_fuzzer >/dev/null
 pids=()
 for name in read write; do
   mkdir -p "$build/corpus/$name" "$build/artifacts"
-  "$build/tests/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  dict=()
+  [[ -f tests/fuzz/$name.dict ]] && dict=(-dict="tests/fuzz/$name.dict")
+  "$build/tests/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$build/artifacts/$name-" "$build/corpus/$name" "tests/fuzz/corpus/$name" \
     >"$build/$name.log" 2>&1 &
   pids+=($!)

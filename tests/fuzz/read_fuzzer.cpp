@@ -134,9 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (inRange)
             fail("refused a valid text", input.separator, text,
                  std::string("expected ") + x3cos::oracle::hexOf(expected) + ", message " + escaped(error.what()));
+        // The whole message, a NUL in the text included (what() stops there).
         const std::string message = "'" + std::string(text) + "' is not a valid floating point value";
-        if (std::strcmp(error.what(), message.c_str()) != 0)
-            fail("wrong message", input.separator, text, "got " + escaped(error.what()));
+        if (error.message() != message || std::strcmp(error.what(), message.c_str()) != 0)
+            fail("wrong message", input.separator, text, "got " + escaped(error.message()));
         return 0;
     }
     if (!inRange)
