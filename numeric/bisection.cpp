@@ -7,7 +7,7 @@
 namespace x3cos {
 
 NoSignChange::NoSignChange(double left, double right)
-    : std::runtime_error("f(x) does not change sign between the two ends")
+    : std::runtime_error("f(x) = x^3 - cos x does not change sign between the two ends")
     , m_left(left)
     , m_right(right)
 {

@@ -11,4 +11,11 @@ inline long double studiedFunction(long double x) noexcept
     return x * x * x - std::cos(x);
 }
 
+// The same in double precision, for the graph: over its points it lands on
+// the same pixels as the extended one and costs a fraction of it.
+inline double studiedFunctionInDouble(double x) noexcept
+{
+    return x * x * x - std::cos(x);
+}
+
 } // namespace x3cos

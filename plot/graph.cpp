@@ -1,4 +1,5 @@
 #include "graph.h"
+#include "studiedfunction.h"
 #include "surface.h"
 
 #include <cmath>
@@ -17,14 +18,6 @@ constexpr int originY = 200;
 constexpr double pixelsPerUnitX = 100.0;
 constexpr double pixelsPerUnitY = 20.0;
 
-// f(x) = x^3 - cos x in double precision. Over the plotted points it lands on
-// the same pixels as the extended studiedFunction (the graph test compares
-// every point) and costs a fraction of it.
-double curveValue(double x) noexcept
-{
-    return x * x * x - std::cos(x);
-}
-
 // Rounds to nearest, ties to even (the default rounding mode).
 int roundToPixel(double value) noexcept
 {
@@ -38,7 +31,7 @@ void drawCurve(Surface& surface)
     double x = -3.0;
     while (x < 3.0) {
         x = x + 0.001;
-        const double y = curveValue(x);
+        const double y = studiedFunctionInDouble(x);
         surface.setPixel(roundToPixel(pixelsPerUnitX * x) + originX,
                          originY - roundToPixel(pixelsPerUnitY * y), black);
     }
@@ -57,7 +50,7 @@ void drawTicksAcross(Surface& surface, const LabelText& labelText)
     for (int i = 100; i <= 500; i += 100) {
         surface.moveTo(i, 190);
         surface.lineTo(i, 210);
-        surface.textOut(i, originY, labelText((i - originX) / 100.0L));
+        surface.textOut(i, originY, labelText((i - originX) / static_cast<long double>(pixelsPerUnitX)));
     }
 }
 
@@ -69,7 +62,7 @@ void drawTicksUp(Surface& surface, const LabelText& labelText)
         surface.lineTo(205, row);
         // The origin's 0 is already written on the axis across.
         if (i != 200)
-            surface.textOut(195, row, labelText((i - 200) / 20.0L));
+            surface.textOut(195, row, labelText((i - 200) / static_cast<long double>(pixelsPerUnitY)));
     }
 }
 

@@ -153,6 +153,19 @@ TEST(Bisection, ExactZeroIsTheResult)
     EXPECT_EQ(later.halvings, 3);
 }
 
+// Values so small that the product of two of them underflows to zero: the
+// search compares signs, so it still sees the change of sign.
+long double tinyLine(long double x) { return (x - 0.3L) * 1e-3000L; }
+
+TEST(Bisection, ComparesSignsNotTheirProduct)
+{
+    ASSERT_EQ(tinyLine(-1) * tinyLine(1), 0.0L); // the product would say "same sign"
+    const Bisection r = bisect(-1, 1, 1e-6, tinyLine);
+    EXPECT_LE(r.left, 0.3);
+    EXPECT_GE(r.right, 0.3);
+    EXPECT_LT(r.right - r.left, 2e-6);
+}
+
 TEST(Bisection, RefusesNonFiniteInput)
 {
     const double inf = std::numeric_limits<double>::infinity();

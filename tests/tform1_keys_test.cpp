@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <utility>
+
 using x3cos::TForm1;
 
 class TForm1KeysTest : public QObject {
@@ -48,7 +50,8 @@ private slots:
     {
         delete m_form;
         m_form = nullptr;
-        QVERIFY2(x3cos::testing::qtWarnings().isEmpty(), qPrintable(x3cos::testing::qtWarnings().join('\n')));
+        const QStringList warnings = std::exchange(x3cos::testing::qtWarnings(), {});
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
     void firstFocusIsButton1()
@@ -167,6 +170,16 @@ private slots:
         QTest::mouseClick(m_form->Edit2, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(QApplication::focusWidget(), m_form->Edit2);
         QVERIFY(m_form->Edit2->selectedText().isEmpty());
+    }
+
+    void errorBoxReleasesTheMouse()
+    {
+        m_form->Button2->grabMouse();
+        QCOMPARE(QWidget::mouseGrabber(), m_form->Button2);
+        const x3cos::testing::BoxSeen box = x3cos::testing::withErrorBox([&] { m_form->Button2->click(); });
+        QVERIFY(box.shown);
+        QVERIFY(!box.mouseGrabbedWhileShown);
+        QVERIFY(box.windowsBehindDisabled);
     }
 
     void errorBoxGivesTheFocusBack()

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <utility>
+
 using x3cos::TForm1;
 using x3cos::testing::BoxSeen;
 using x3cos::testing::withErrorBox;
@@ -48,7 +50,11 @@ private slots:
         x3cos::testing::recordQtWarnings();
         x3cos::setUpApplication(*qApp);
     }
-    void cleanup() { QVERIFY2(x3cos::testing::qtWarnings().isEmpty(), qPrintable(x3cos::testing::qtWarnings().join('\n'))); }
+    void cleanup()
+    {
+        const QStringList warnings = std::exchange(x3cos::testing::qtWarnings(), {});
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
 
     void layout_data();
     void layout();
@@ -65,6 +71,7 @@ private slots:
     void errorBox_data();
     void errorBox();
     void errorKeepsLabel1AndStoredState();
+    void outerFrameAtTheStoredPlace();
     void separatorFromRegionalSettings();
     void locale_change_applies_from_next_click();
     void graphFirstClickCreatesTheBitmap();
@@ -123,6 +130,14 @@ void TForm1Test::window()
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(expected[i]->objectName(), names[i]);
     QCOMPARE(form.controlsExtent(), QSize(729, 465));
+}
+
+void TForm1Test::outerFrameAtTheStoredPlace()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(form.frameGeometry(), QRect(192, 114, 783, 540));
 }
 
 void TForm1Test::labelsFitTheirText()
@@ -213,7 +228,11 @@ void TForm1Test::accessibility()
     QCOMPARE(form.Edit1->accessibleName(), QStringLiteral("Left end of the interval"));
     QCOMPARE(form.Edit2->accessibleName(), QStringLiteral("Right end of the interval"));
     QCOMPARE(form.Edit3->accessibleName(), QStringLiteral("Tolerance"));
-    QCOMPARE(form.Edit3->toolTip(), QStringLiteral("Tolerance"));
+    for (QLineEdit* edit : {form.Edit1, form.Edit2, form.Edit3}) {
+        QCOMPARE(edit->accessibleDescription(), edit->accessibleName());
+        QCOMPARE(edit->toolTip(), edit->accessibleName());
+    }
+    QCOMPARE(form.Button1->toolTip(), QStringLiteral("Draws the graph of x^3 - cos x"));
     QCOMPARE(form.Button1->accessibleDescription(), QStringLiteral("Draws the graph of x^3 - cos x"));
     QCOMPARE(form.Button2->accessibleDescription(), QStringLiteral("Finds the root between the two ends"));
     QCOMPARE(form.Button2->toolTip(), QStringLiteral("Finds the root between the two ends"));
@@ -228,6 +247,10 @@ void TForm1Test::accessibility()
     const QString detail = QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625");
     QCOMPARE(form.Label1->toolTip(), detail);
     QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found; ") + detail);
+
+    enter(form, "0", "1", "2");
+    form.Button2->click();
+    QCOMPARE(form.Label1->toolTip(), QStringLiteral("1 halving; the root lies between 0.5 and 1"));
 }
 
 void TForm1Test::root_data()

@@ -21,6 +21,8 @@ struct BoxSeen {
     Qt::TextFormat format = Qt::AutoText;
     QList<QAbstractButton*>::size_type buttons = 0;
     QMessageBox::StandardButtons standardButtons;
+    bool mouseGrabbedWhileShown = false;
+    bool windowsBehindDisabled = false;
 };
 
 // Runs an action that may open the error box; records and closes the box.
@@ -40,6 +42,8 @@ inline BoxSeen withErrorBox(const std::function<void()>& action)
         seen.format = box->textFormat();
         seen.buttons = box->buttons().size();
         seen.standardButtons = box->standardButtons();
+        seen.mouseGrabbedWhileShown = QWidget::mouseGrabber() != nullptr;
+        seen.windowsBehindDisabled = box->windowModality() == Qt::ApplicationModal;
         box->button(QMessageBox::Ok)->click();
     });
     poll.start();

@@ -22,8 +22,10 @@ void ErrorDisplay::show(QWidget* parent, const QString& message)
         grabber->releaseMouse();
     const QPointer<QWidget> focus = QApplication::focusWidget();
 
-    QMessageBox box(QMessageBox::Critical, applicationTitle(QCoreApplication::applicationFilePath()).left(255),
-                    boxText(message), QMessageBox::Ok, parent);
+    QString title = QCoreApplication::applicationName();
+    if (title.size() > 255)
+        title.truncate(title.at(254).isHighSurrogate() ? 254 : 255);
+    QMessageBox box(QMessageBox::Critical, title, boxText(message), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.setObjectName(QStringLiteral("ErrorBox"));

@@ -1,5 +1,8 @@
 #include "qtsurface.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <QFontDatabase>
 #include <QList>
 #include <QPointF>
@@ -127,7 +130,7 @@ QtSurface::QtSurface(QImage& image)
         throw EInvalidOperation();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
-    m_painter.setPen(Qt::black);
+    m_painter.setPen(QGuiApplication::palette().color(QPalette::WindowText)); // the system window-text colour
     m_painter.setFont(m_font);
     // The painter has the image to itself from now on, so its pixels stay
     // where they are until it ends.

@@ -35,6 +35,8 @@ namespace {
 constexpr int storedPpi = 96;
 constexpr int storedTextHeight = 13;
 constexpr QRect storedFrame(192, 114, 783, 540);
+// The most characters an entry field takes; a longer paste is cut there.
+constexpr int maxFieldLength = 32767;
 // An entry field is as high as its text plus its border.
 constexpr int editBorderHeight = 8;
 
@@ -158,6 +160,7 @@ void TForm1::createControls()
     }
     for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
         edit->setText(edit->objectName());
+        edit->setMaxLength(maxFieldLength);
         edit->setAccessibleName(edit->accessibleDescription());
         edit->setToolTip(edit->accessibleDescription());
     }
@@ -248,15 +251,20 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::fitFrameToStoredSize()
 {
-    // The stored size is the window's outer size; take off the frame once
-    // the window manager has given the window one.
+    // The stored place and size are the window's outer frame. Once the
+    // platform has given the window its frame, take the frame off the size
+    // and put the frame's corner at the stored place; but never undo what
+    // the user has done since (a maximised window, or one already resized).
     if (m_frameFitted || !windowHandle() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins frame = windowHandle()->frameMargins();
     if (frame.isNull())
         return;
     m_frameFitted = true;
+    if (size() != storedFrame.size())
+        return;
     resize(storedFrame.width() - frame.left() - frame.right(), storedFrame.height() - frame.top() - frame.bottom());
+    move(storedFrame.topLeft());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -273,7 +281,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             break;
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers held =
-            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -343,8 +351,9 @@ void TForm1::Button2Click(QObject*)
 
     Label1->setText(QString::fromStdString(text.write(result.root)));
     Label1->adjustSize();
-    const QString detail = QStringLiteral("%1 halvings; the root lies between %2 and %3")
+    const QString detail = QStringLiteral("%1 %2; the root lies between %3 and %4")
                                .arg(result.halvings)
+                               .arg(result.halvings == 1 ? QStringLiteral("halving") : QStringLiteral("halvings"))
                                .arg(QString::fromStdString(text.write(result.left)),
                                     QString::fromStdString(text.write(result.right)));
     Label1->setToolTip(detail);
