@@ -357,7 +357,7 @@ constexpr std::array<U128, 32> kSmallPow10 = [] {
     return p;
 }();
 
-int countlZero128(U128 x) noexcept
+constexpr int countlZero128(U128 x) noexcept
 {
     const auto hi = static_cast<std::uint64_t>(x >> 64);
     if (hi != 0)
@@ -369,7 +369,7 @@ int countlZero128(U128 x) noexcept
 // than one unit; the product of the row with the (normalized, exact) 10^b is
 // cut to its top 128 bits, losing less than one unit, and the row's error
 // times 10^b adds less than 2^128 / 2^127 = 2 units: in all below 3 units.
-bool pow10Approx(std::int64_t n, Pow10Approx& out) noexcept
+constexpr bool pow10Computed(std::int64_t n, Pow10Approx& out) noexcept
 {
     const std::int64_t a = (n >= 0 ? n : n - 31) / 32;
     if (a < kTableFirst || a > kTableLast)
@@ -400,6 +400,26 @@ bool pow10Approx(std::int64_t n, Pow10Approx& out) noexcept
         out = {(top << 1) | (low1 >> 63), row.exponent - sh + 127};
     }
     return true;
+}
+
+// The same powers, ready made for the exponents of everyday numbers (those a
+// double holds, with up to 19 digits, and a margin).
+constexpr int kNearFirst = -360;
+constexpr int kNearLast = 330;
+constexpr auto kNearPow10 = [] {
+    std::array<Pow10Approx, kNearLast - kNearFirst + 1> t{};
+    for (int n = kNearFirst; n <= kNearLast; ++n)
+        pow10Computed(n, t[static_cast<std::size_t>(n - kNearFirst)]);
+    return t;
+}();
+
+bool pow10Approx(std::int64_t n, Pow10Approx& out) noexcept
+{
+    if (n >= kNearFirst && n <= kNearLast) {
+        out = kNearPow10[static_cast<std::size_t>(n - kNearFirst)];
+        return true;
+    }
+    return pow10Computed(n, out);
 }
 
 // A 256-bit product, four 64-bit limbs, least significant first.
@@ -562,10 +582,51 @@ ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent
                   -q - s + static_cast<std::int64_t>(len) - 64, negative);
 }
 
+namespace {
+
+// decimalToExtendedFast below for a w below 2^64 and an exponent of the
+// ready-made powers, step for step the same: there w << lz has 64 zero bits
+// at the bottom, so z is the 192-bit product P = (w normalized) * m shifted
+// up by 64 bits, and only P's top 128 bits count. P lies in [2^190, 2^192),
+// so the result is normal and finite.
+bool decimalToExtendedNear(std::uint64_t w, int exponent, bool negative, ReadResult& out) noexcept
+{
+    const Pow10Approx& p = kNearPow10[static_cast<std::size_t>(exponent - kNearFirst)];
+    const int lz = std::countl_zero(w);
+    const std::uint64_t wn = w << lz;
+    const U128 low = U128{wn} * static_cast<std::uint64_t>(p.m);
+    const U128 top = U128{wn} * static_cast<std::uint64_t>(p.m >> 64) + (low >> 64); // P >> 64
+    // drop = bitLength(z) - 64 bits of z go; in P's terms, 128 or 127.
+    const bool full = (top >> 127) != 0;
+    const int drop = full ? 128 : 127;
+    std::int64_t e = std::int64_t{p.e} - lz + drop;
+    std::uint64_t h = static_cast<std::uint64_t>(top >> (drop - 64));
+    // roundingOf(z, drop + 64): the dropped bits above P's lowest 64 against
+    // half, with room for the power's error (below 3 units) and those bits.
+    const U128 rest = top & ((U128{1} << (drop - 64)) - 1);
+    const U128 half = U128{1} << (drop - 65);
+    if (rest > half) {
+        if (++h == 0) {
+            h = kTopBit;
+            ++e;
+        }
+    } else if (rest + 4 > half) {
+        return false;
+    }
+    out = {pack(h, e, negative), false};
+    return true;
+}
+
+} // namespace
+
 bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, ReadResult& out) noexcept
 {
+    if (w == 0)
+        return false;
+    if ((w >> 64) == 0 && exponent >= kNearFirst && exponent <= kNearLast)
+        return decimalToExtendedNear(static_cast<std::uint64_t>(w), static_cast<int>(exponent), negative, out);
     Pow10Approx p;
-    if (w == 0 || !pow10Approx(exponent, p))
+    if (!pow10Approx(exponent, p))
         return false;
     const int lz = countlZero128(w);
     // value = (z + f) * 2^g with 0 <= f < 3 * 2^128

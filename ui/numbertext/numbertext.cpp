@@ -202,10 +202,110 @@ ReadResult toExtended(const DigitRuns& digits, std::size_t first, std::size_t co
     return detail::decimalToExtendedExact(text, e, negative);
 }
 
+// Reads the common text in one pass: a one-byte separator and at most 19
+// significant digits. The text is taken apart exactly as read() below does
+// it, in the same order, and its value is the same correctly rounded one.
+// False when the text needs read() itself: more digits, a value beyond the
+// fast paths, or no number at all (read() then throws).
+bool readShort(std::string_view text, char separator, long double& value) noexcept
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ')
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // w: the digits from the first nonzero one on, `significant` of them
+    // (w is of no use once there are more than 19); `fraction`: how many
+    // digits stood after the separator.
+    std::uint64_t w = 0;
+    std::ptrdiff_t significant = 0;
+    std::ptrdiff_t fraction = 0;
+    const char* const headStart = p;
+    while (p != end && *p == '0')
+        ++p;
+    const char* digitsStart = p;
+    for (; p != end && isDigit(*p); ++p)
+        w = w * 10 + static_cast<unsigned>(*p - '0');
+    significant = p - digitsStart;
+    const bool hasHead = p != headStart;
+    bool hasSeparator = false;
+    if (p != end && *p == separator) {
+        hasSeparator = true;
+        ++p;
+        const char* const tailStart = p;
+        if (significant == 0) {
+            while (p != end && *p == '0')
+                ++p;
+        }
+        digitsStart = p;
+        for (; p != end && isDigit(*p); ++p)
+            w = w * 10 + static_cast<unsigned>(*p - '0');
+        significant += p - digitsStart;
+        fraction = p - tailStart;
+    }
+    if (significant > 19)
+        return false;
+    if (!hasHead && !hasSeparator)
+        return false;
+
+    int exponent = 0;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        while (p != end && isDigit(*p) && exponent < 500)
+            exponent = exponent * 10 + (*p++ - '0');
+        if (p != end && isDigit(*p))
+            return false;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    while (p != end && *p == ' ')
+        ++p;
+    if (p != end)
+        return false;
+
+    if (w == 0) {
+        value = negative ? -0.0L : 0.0L;
+        return true;
+    }
+    // value = w * 10^k
+    std::int64_t k = std::int64_t{exponent} - fraction;
+    if (k > 27 && k - 27 + significant <= 19) {
+        w *= kPow10U64[static_cast<std::size_t>(k - 27)];
+        k = 27;
+    }
+    if (k >= -27 && k <= 27) {
+        // w and 10^|k| are exact; one x87 operation rounds once.
+        long double v = static_cast<long double>(w);
+        v = k >= 0 ? v * kExactPow10[static_cast<std::size_t>(k)] : v / kExactPow10[static_cast<std::size_t>(-k)];
+        value = negative ? -v : v;
+        return true;
+    }
+    ReadResult r;
+    if (!detail::decimalToExtendedFast(w, k, negative, r) || r.overflow)
+        return false;
+    value = r.value;
+    return true;
+}
+
 } // namespace
 
 long double NumberText::read(std::string_view text) const
 {
+    if (m_separator < 0x80) {
+        long double value;
+        if (readShort(text, static_cast<char>(m_separator), value))
+            return value;
+    }
+
     const Utf8Char separator(m_separator);
     const std::string_view sep = separator.view();
     const std::size_t n = text.size();
