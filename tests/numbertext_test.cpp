@@ -246,7 +246,7 @@ const std::vector<WriteCase>& writeCases()
     return cases;
 }
 
-std::string replaceDots(std::string s, const std::string& separator)
+std::string replaceDots(const std::string& s, const std::string& separator)
 {
     std::string out;
     for (const char c : s) {

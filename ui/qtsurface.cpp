@@ -240,7 +240,7 @@ void QtSurface::textOut(int x, int y, std::string_view text)
     // glyphs that overhang their box.
     const long long left = x;
     const long long top = y;
-    if (left >= m_width + height || top >= m_height + height || left + width + height <= 0 || top + 2 * height <= 0)
+    if (left >= m_width + height || top >= m_height + height || left + width + height <= 0 || top + 2LL * height <= 0)
         return;
 
     m_painter.fillRect(QRect(x, y, width, height), Qt::white);
