@@ -9,7 +9,11 @@ set -euo pipefail
 build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core)
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev xvfb xauth locales desktop-file-utils dpkg-dev file
-      qt6-wayland weston)
+      qt6-wayland weston
+      clang libclang-rt-14-dev clang-tidy cppcheck valgrind python3)
+# clang (libFuzzer in libclang-rt), clang-tidy, cppcheck and valgrind: the
+# -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,
+# scripts/lint.sh, scripts/fuzz.sh and scripts/valgrind.sh.
 bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
 # dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
 package=(dpkg-dev file)

@@ -89,15 +89,15 @@ struct Drawing {
 
 Drawing draw(char32_t separator)
 {
-    Drawing drawing;
+    Drawing result;
     const NumberText numberText(separator);
     RecordingSurface surface;
     drawGraph(surface, [&](long double value) {
-        drawing.labelValues.push_back(value);
+        result.labelValues.push_back(value);
         return numberText.write(value);
     });
-    drawing.calls = std::move(surface.calls);
-    return drawing;
+    result.calls = std::move(surface.calls);
+    return result;
 }
 
 const Drawing& drawing()

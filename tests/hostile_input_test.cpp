@@ -26,7 +26,7 @@ namespace {
 // A window whose regional decimal separator the test sets.
 class TestForm : public TForm1 {
 public:
-    TestForm(const QString& point) : TForm1(nullptr, 96), m_point(point)
+    explicit TestForm(const QString& point) : TForm1(nullptr, 96), m_point(point)
     {
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(this, &change);
