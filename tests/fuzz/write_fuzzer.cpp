@@ -2,7 +2,7 @@
 // point) come the 8 bytes of a double and the 10 bytes of an 80-bit extended
 // value, any bit patterns (zero-filled when the input is short). Each is
 // written and checked against a 15-digit formatter written here on its own
-// from the value's exact decimal expansion (GMP), against the MPFR writing
+// from the value's exact decimal expansion (MPFR), against the MPFR writing
 // oracle of the tests, and, for a finite normal value, read back: the text
 // must give the value again to within the 15-digit rounding.
 
@@ -12,7 +12,6 @@
 #include "exception.h"
 #include "numbertext.h"
 
-#include <gmp.h>
 #include <mpfr.h>
 
 #include <cstdint>
@@ -69,29 +68,22 @@ struct Expansion {
 
 Expansion expand(std::uint64_t significand, long e)
 {
-    mpz_t n;
-    mpz_init(n);
-    mpz_import(n, 1, 1, sizeof significand, 0, 0, &significand);
-    long tenExponent = 0;
-    if (e >= 0) {
-        mpz_mul_2exp(n, n, static_cast<mp_bitcnt_t>(e));
-    } else { // s / 2^k = s * 5^k / 10^k
-        mpz_t five;
-        mpz_init(five);
-        mpz_ui_pow_ui(five, 5, static_cast<unsigned long>(-e));
-        mpz_mul(n, n, five);
-        mpz_clear(five);
-        tenExponent = e;
-    }
-    char* s = mpz_get_str(nullptr, 10, n);
-    Expansion x;
-    x.digits = s;
-    void (*release)(void*, std::size_t) = nullptr;
-    mp_get_memory_functions(nullptr, nullptr, &release);
-    release(s, std::strlen(s) + 1);
-    mpz_clear(n);
-    x.point = static_cast<long>(x.digits.size()) + tenExponent;
-    return x;
+    // significand * 2^e in 64 bits is exact, and so are its decimal digits
+    // once MPFR is asked for at least as many as it has: below 20 + 0.302 e
+    // for e >= 0, below 20 + 0.7 |e| (those of significand * 5^-e) for e < 0.
+    mpfr_t x;
+    mpfr_init2(x, 64);
+    mpfr_set_ui_2exp(x, static_cast<unsigned long>(significand), e, MPFR_RNDN);
+    const auto digits = static_cast<std::size_t>(22 + (e >= 0 ? (e * 31) / 100 : (-e * 70) / 100));
+    mpfr_exp_t point = 0;
+    char* s = mpfr_get_str(nullptr, &point, 10, digits, x, MPFR_RNDN);
+    Expansion out;
+    out.digits = s;
+    mpfr_free_str(s);
+    mpfr_clear(x);
+    out.digits.erase(out.digits.find_last_not_of('0') + 1);
+    out.point = static_cast<long>(point);
+    return out;
 }
 
 // Adds one to the last digit of a digit string; true when it carried out
