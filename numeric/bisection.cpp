@@ -13,12 +13,12 @@ NoSignChange::NoSignChange(double left, double right)
 {
 }
 
-Bisection bisect(double a, double b, double tolerance)
-{
-    return bisect(a, b, tolerance, studiedFunction);
-}
+namespace {
 
-Bisection bisect(double a, double b, double tolerance, Function f)
+// The search over a function f, with the test for a value of f below zero
+// (the values tested are never zero).
+template <class F, class IsNegative>
+Bisection search(double a, double b, double tolerance, F f, IsNegative isNegative)
 {
     if (!std::isfinite(a) || !std::isfinite(b) || std::isnan(tolerance))
         throw std::invalid_argument("the ends and the tolerance must be finite numbers");
@@ -33,7 +33,7 @@ Bisection bisect(double a, double b, double tolerance, Function f)
     const long double fb = f(b);
     if (fb == 0)
         return {b, 0, b, b};
-    if (std::signbit(fa) == std::signbit(fb))
+    if (isNegative(fa) == isNegative(fb))
         throw NoSignChange(a, b);
 
     int halvings = 0;
@@ -45,7 +45,7 @@ Bisection bisect(double a, double b, double tolerance, Function f)
         const long double fc = f(c);
         if (fc == 0)
             return {c, halvings, c, c};
-        if (std::signbit(fa) == std::signbit(fc)) {
+        if (isNegative(fa) == isNegative(fc)) {
             a = c;
             fa = fc;
         } else {
@@ -55,6 +55,24 @@ Bisection bisect(double a, double b, double tolerance, Function f)
             break;
     }
     return {(static_cast<long double>(a) + b) / 2, halvings, a, b};
+}
+
+} // namespace
+
+Bisection bisect(double a, double b, double tolerance)
+{
+    // x^3 - cos x of a finite double is finite in the extended format (its
+    // cube stays below 2^3072), so no value of it is a NaN: a nonzero value
+    // is negative exactly when it is below zero, which the x87 unit tells
+    // from one comparison. The studied function is inlined.
+    return search(a, b, tolerance, [](long double x) { return studiedFunction(x); },
+                  [](long double v) { return v < 0; });
+}
+
+Bisection bisect(double a, double b, double tolerance, Function f)
+{
+    // Any function: a NaN's sign bit decides, as it does for every value.
+    return search(a, b, tolerance, f, [](long double v) { return std::signbit(v); });
 }
 
 } // namespace x3cos
