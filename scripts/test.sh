@@ -31,7 +31,7 @@ stage() {
     exit 1
   fi
   # CTest's closing line, and each script's own summary lines
-  grep -E '^[0-9]+% tests passed|^(valgrind|clang-tidy|cppcheck|fuzz) ' "$logs/$name.log" || true
+  grep -E '^[0-9]+% tests passed|^(valgrind|clang-tidy|cppcheck|fuzz)[: ]' "$logs/$name.log" || true
 }
 
 # (Run under `if`, where set -e does not apply: each step is chained.)
