@@ -1,0 +1,18 @@
+// Start-up of the program: exactly what app/main.cpp constructs, leaving the
+// process as soon as the window's first frame is painted.
+
+#include "application.h"
+#include "tform1.h"
+#include "window.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    x3cos::setUpApplication(application);
+    x3cos::TForm1 form;
+    const x3cos::bench::FirstFrame frame(form, x3cos::bench::FirstFrame::Then::Exit);
+    form.show();
+    return application.exec();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// Helpers shared by the window benchmarks: waiting for a window's first
+// frame, leaving the process at it, and reading the resident memory.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace x3cos::bench {
+
+// Sees the window's first paint event; once that paint, the window's whole
+// first frame, is done (the next turn of the event loop), it either marks
+// the frame as shown or ends the process on the spot, without tearing
+// anything down, the same way for every program measured.
+class FirstFrame : public QObject {
+public:
+    enum class Then { Mark, Exit };
+
+    FirstFrame(QWidget& window, Then then) : m_then(then) { window.installEventFilter(this); }
+
+    bool shown() const noexcept { return m_shown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_shown = true;
+                    if (m_then == Then::Exit) {
+                        std::fflush(nullptr);
+                        std::_Exit(0);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Then m_then;
+    bool m_seen = false;
+    bool m_shown = false;
+};
+
+// Runs the event loop until the window has shown its first frame; false
+// after 10 s without one.
+inline bool waitForFirstFrame(const FirstFrame& frame)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!frame.shown()) {
+        if (timer.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The resident memory of this process, in bytes.
+inline long residentBytes()
+{
+    long size = 0;
+    long resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return -1;
+    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+} // namespace x3cos::bench

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench) and runs them all, then
+# prints one table: ours, the reference, their ratio, the target and whether
+# it is met, one row per figure, and "N targets met, M missed" last.
+# The raw results (Google Benchmark JSON, whole-process runs, logs) are kept
+# in build-bench/bench-results. Takes a few minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh bench
+
+build=${X3COS_BENCH_BUILD_DIR:-build-bench}
+options=(-DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON)
+# A first configuration leaves the tests out (they need the test packages);
+# a build folder that already has them keeps them.
+[[ -f "$build/CMakeCache.txt" ]] || options+=(-DX3COS_BUILD_TESTS=OFF)
+echo "Building the benchmarks in $build"
+cmake -S . -B "$build" "${options[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target \
+  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal >/dev/null
+
+results=$build/bench-results
+rm -rf "$results"
+mkdir -p "$results"
+# Qt wants a private runtime folder.
+export XDG_RUNTIME_DIR=$PWD/$results/runtime
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# Google Benchmark: every benchmark of a program repeated, the repetitions of
+# all of them interleaved in a random order, medians reported.
+gbench() {
+  local name=$1 program=$2
+  shift 2
+  echo "Running $name"
+  "$build/bench/$program" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" \
+    >"$results/$name.txt" 2>"$results/$name.log"
+}
+gbench root root_bench
+gbench numbertext numbertext_bench
+QT_QPA_PLATFORM=offscreen gbench graph graph_bench
+
+echo "Running the first click, the session and the start-up (offscreen)"
+QT_QPA_PLATFORM=offscreen python3 bench/procbench.py firstclick "$build" "$results/firstclick.json"
+QT_QPA_PLATFORM=offscreen python3 bench/procbench.py session "$build" "$results/session.json"
+python3 bench/procbench.py startup "$build" offscreen "$results/startup-offscreen.json"
+echo "Running the start-up (xcb, on one Xvfb display)"
+scripts/with-xvfb.sh python3 bench/procbench.py startup "$build" xcb "$results/startup-xcb.json"
+
+echo
+python3 bench/report.py "$results" | tee "$results/table.md"
