@@ -2,9 +2,10 @@
 """Whole-process measurements for scripts/bench.sh, written as JSON.
 
   procbench.py startup BUILD PLATFORM OUT.json   start-up time and peak memory
-                                                 of start_x3cos against
-                                                 start_minimal, interleaved
-  procbench.py firstclick BUILD OUT.json         first_click in fresh processes
+                                                 of start_x3cos, start_minimal
+                                                 and start_text, interleaved
+  procbench.py firstclick BUILD OUT.json         first_click in fresh processes,
+                                                 and its --parts
   procbench.py session BUILD OUT.json            session runs
 
 Each program runs on the platform plugin in QT_QPA_PLATFORM (startup sets it
@@ -24,14 +25,14 @@ FIRST_CLICK_RUNS = 15
 SESSION_RUNS = 3
 
 
-def spawn(path, env, log, capture=None):
+def spawn(path, env, log, capture=None, args=()):
     """Runs path to its end; returns (wall seconds, peak resident KiB)."""
     stdout = os.open(capture, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644) if capture else os.open(os.devnull, os.O_WRONLY)
     stderr = os.open(log, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
     try:
         actions = [(os.POSIX_SPAWN_DUP2, stdout, 1), (os.POSIX_SPAWN_DUP2, stderr, 2)]
         start = time.perf_counter_ns()
-        pid = os.posix_spawn(path, [path], env, file_actions=actions)
+        pid = os.posix_spawn(path, [path, *args], env, file_actions=actions)
         _, status, usage = os.wait4(pid, 0)
         end = time.perf_counter_ns()
     finally:
@@ -46,7 +47,8 @@ def startup(build, platform, out):
     env = dict(os.environ, QT_QPA_PLATFORM=platform)
     log = os.path.splitext(out)[0] + ".log"
     programs = {"x3cos": os.path.join(build, "bench", "start_x3cos"),
-                "minimal": os.path.join(build, "bench", "start_minimal")}
+                "minimal": os.path.join(build, "bench", "start_minimal"),
+                "text": os.path.join(build, "bench", "start_text")}
     for _ in range(STARTUP_WARMUP):
         for path in programs.values():
             spawn(path, env, log)
@@ -54,7 +56,7 @@ def startup(build, platform, out):
     order = random.Random(1)
     for _ in range(STARTUP_RUNS):
         names = list(programs)
-        order.shuffle(names)  # each pair in a random order
+        order.shuffle(names)  # each round in a random order
         for name in names:
             seconds, rss = spawn(programs[name], env, log)
             runs[name]["seconds"].append(seconds)
@@ -82,9 +84,15 @@ def first_click(build, out):
             fields = parse_fields(f.read())
         firsts.append(fields["first"])
         warms.append(fields["warm"])
+    parts = []
+    for _ in range(FIRST_CLICK_RUNS):
+        spawn(path, env, log, capture, ["--parts"])
+        with open(capture) as f:
+            parts.append(parse_fields(f.read()))
     with open(out, "w") as f:
         json.dump({"first_ns": firsts, "warm_ns": warms, "median_first_ns": statistics.median(firsts),
-                   "median_warm_ns": statistics.median(warms)}, f, indent=1)
+                   "median_warm_ns": statistics.median(warms), "parts": parts,
+                   "median_parts_ns": {k: statistics.median(p[k] for p in parts) for k in parts[0]}}, f, indent=1)
 
 
 def session(build, out):

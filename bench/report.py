@@ -73,6 +73,7 @@ def machine():
 class Table:
     def __init__(self):
         self.rows = []
+        self.notes = []
 
     def ratio_row(self, figure, ours, reference, ratio, limit, strict=False):
         met = ratio < limit if strict else ratio <= limit
@@ -89,6 +90,11 @@ class Table:
         for row in self.rows:
             print("| " + " | ".join(row) + " |")
         met = sum(1 for r in self.rows if r[5] == "met")
+        if self.notes:
+            print()
+            print("Without targets, measured in the same run:")
+            for note in self.notes:
+                print(f"- {note}")
         print()
         print(f"{met} targets met, {len(self.rows) - met} missed")
 
@@ -136,6 +142,12 @@ def main(results):
     table.ratio_row(f"5. First graph click, {len(first['first_ns'])} fresh processes, vs the warm click",
                     ns(first["median_first_ns"]), ns(first["median_warm_ns"]),
                     first["median_first_ns"] / first["median_warm_ns"], 3.0)
+    parts = first["median_parts_ns"]
+    table.notes.append(
+        f"The graph click's steps, first and warm ({len(first['parts'])} fresh processes): the bitmap made on "
+        f"first use {ns(parts['first_bitmap'])} and {ns(parts['warm_bitmap'])}, the surface with the graph's font "
+        f"{ns(parts['first_surface'])} and {ns(parts['warm_surface'])}, the drawing {ns(parts['first_draw'])} and "
+        f"{ns(parts['warm_draw'])}.")
 
     # 6: start-up
     for name, label in (("startup-offscreen.json", "offscreen"), ("startup-xcb.json", "xcb on Xvfb")):
@@ -147,6 +159,14 @@ def main(results):
                         x["median_seconds"] / m["median_seconds"], 1.15)
         table.ratio_row(f"6. Peak resident memory, {label}, vs an empty window", mib(x["median_maxrss_kib"]),
                         mib(m["median_maxrss_kib"]), x["median_maxrss_kib"] / m["median_maxrss_kib"], 1.10)
+        t = start["text"]
+        table.notes.append(
+            f"Start-up, {label}: the empty window with a label, a button and an entry field in it takes "
+            f"{ns(t['median_seconds'] * 1e9)} and {mib(t['median_maxrss_kib'])} "
+            f"({t['median_seconds'] / m['median_seconds']:.2f} and "
+            f"{t['median_maxrss_kib'] / m['median_maxrss_kib']:.2f} times the empty window); the program takes "
+            f"{x['median_seconds'] / t['median_seconds']:.2f} and {x['median_maxrss_kib'] / t['median_maxrss_kib']:.2f} "
+            "times that window.")
 
     # 7: a long session
     session = load(results, "session.json")
@@ -160,6 +180,11 @@ def main(results):
         median = statistics.median(r[key + "_median"] for r in runs)
         table.ratio_row(f"7. Session, {label} clicks: 99th percentile vs median", ns(p99), ns(median),
                         p99 / median, 2.0)
+    spin_p99 = statistics.median(r["spin_p99"] for r in runs)
+    spin_median = statistics.median(r["spin_median"] for r in runs)
+    table.notes.append(
+        f"Session: a plain computation sized to a root click, timed in the same rounds: median {ns(spin_median)}, "
+        f"99th percentile {ns(spin_p99)} ({spin_p99 / spin_median:.2f} times the median).")
 
     print(f"x3cos benchmarks, {time.strftime('%Y-%m-%d')}, {machine()}")
     print()

@@ -2,7 +2,8 @@
 // 10,000 rounds of a click of Button2 and one of Button1, each click with
 // the repaint it causes. Prints the resident memory after the first round
 // and after the last, and the median and 99th percentile of each button's
-// clicks.
+// clicks. Each round also times a plain computation about as long as a root
+// click: its spread is what this machine does to any task of that length.
 
 #include "application.h"
 #include "tform1.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +28,20 @@ long long timeClick(QPushButton& button)
     const auto start = std::chrono::steady_clock::now();
     button.click();
     QCoreApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+}
+
+volatile double spinSeed = 0;
+
+// A computation of `work` steps, no memory, no system calls.
+long long timeSpin(int work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    double x = spinSeed;
+    for (int i = 0; i < work; ++i)
+        x += std::sqrt(static_cast<double>(i) + x * 1e-300);
+    spinSeed = x * 1e-300;
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
 }
@@ -57,23 +73,39 @@ int main(int argc, char* argv[])
 
     std::vector<long long> graph;
     std::vector<long long> root;
+    std::vector<long long> spin;
     graph.reserve(kRounds);
     root.reserve(kRounds);
-    long start = 0;
-    for (int round = 0; round <= kRounds; ++round) {
-        const long long r = timeClick(*form.Button2);
-        const long long g = timeClick(*form.Button1);
-        if (round == 0) { // the first round loads what the clicks need
-            start = x3cos::bench::residentBytes();
-            continue;
+    spin.reserve(kRounds);
+    // The first rounds load what the clicks need; they also size the plain
+    // computation to the median root click, timed in the same place.
+    constexpr int kProbe = 2000;
+    std::vector<long long> calibration;
+    std::vector<long long> probe;
+    for (int round = 0; round < 200; ++round) {
+        calibration.push_back(timeClick(*form.Button2));
+        timeClick(*form.Button1);
+        probe.push_back(timeSpin(kProbe));
+    }
+    int work = std::max(1, static_cast<int>(static_cast<double>(percentile(calibration, 0.5)) * kProbe
+                                            / static_cast<double>(percentile(probe, 0.5))));
+    const long start = x3cos::bench::residentBytes();
+    for (int round = 0; round < kRounds; ++round) {
+        root.push_back(timeClick(*form.Button2));
+        graph.push_back(timeClick(*form.Button1));
+        spin.push_back(timeSpin(work));
+        if (round % 1000 == 999) { // keep the computation as long as the clicks have become
+            const std::vector<long long> lastRoot(root.end() - 1000, root.end());
+            const std::vector<long long> lastSpin(spin.end() - 1000, spin.end());
+            work = std::max(1, static_cast<int>(static_cast<double>(work) * static_cast<double>(percentile(lastRoot, 0.5))
+                                                / static_cast<double>(percentile(lastSpin, 0.5))));
         }
-        root.push_back(r);
-        graph.push_back(g);
     }
     const long end = x3cos::bench::residentBytes();
     std::printf("rss_start=%ld rss_end=%ld root_median=%lld root_p99=%lld graph_median=%lld graph_p99=%lld "
-                "root_max=%lld graph_max=%lld\n",
+                "spin_median=%lld spin_p99=%lld root_max=%lld graph_max=%lld\n",
                 start, end, percentile(root, 0.5), percentile(root, 0.99), percentile(graph, 0.5),
-                percentile(graph, 0.99), percentile(root, 1.0), percentile(graph, 1.0));
+                percentile(graph, 0.99), percentile(spin, 0.5), percentile(spin, 0.99), percentile(root, 1.0),
+                percentile(graph, 1.0));
     return 0;
 }

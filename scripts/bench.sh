@@ -16,7 +16,7 @@ options=(-DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON)
 echo "Building the benchmarks in $build"
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target \
-  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal >/dev/null
+  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal start_text >/dev/null
 
 results=$build/bench-results
 rm -rf "$results"
