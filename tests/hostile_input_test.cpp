@@ -23,22 +23,6 @@ using x3cos::testing::withErrorBox;
 
 namespace {
 
-// A window whose regional decimal separator the test sets.
-class TestForm : public TForm1 {
-public:
-    explicit TestForm(const QString& point) : TForm1(nullptr, 96), m_point(point)
-    {
-        QEvent change(QEvent::LocaleChange);
-        QCoreApplication::sendEvent(this, &change);
-    }
-
-protected:
-    QString systemDecimalPoint() const override { return m_point; }
-
-private:
-    QString m_point;
-};
-
 enum class Entry { Set, Paste, Type };
 
 QString invalid(const QString& text)
@@ -229,7 +213,7 @@ void HostileInputTest::entry()
     QFETCH(QString, held);
     QFETCH(QString, shown);
 
-    TestForm form(point);
+    x3cos::testing::SeparatorForm form(point);
     form.show();
     const QList<QLineEdit*> edits{form.Edit1, form.Edit2, form.Edit3};
     const QStringList plain{"0", "1", "0.5"};

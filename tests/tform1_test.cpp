@@ -18,19 +18,10 @@
 
 using x3cos::TForm1;
 using x3cos::testing::BoxSeen;
+using x3cos::testing::SeparatorForm;
 using x3cos::testing::withErrorBox;
 
 namespace {
-
-// A window whose regional decimal separator the test sets.
-class TestForm : public TForm1 {
-public:
-    using TForm1::TForm1;
-    QString point = QStringLiteral(".");
-
-protected:
-    QString systemDecimalPoint() const override { return point; }
-};
 
 void enter(TForm1& form, const QString& a, const QString& b, const QString& t)
 {
@@ -359,23 +350,22 @@ void TForm1Test::separatorFromRegionalSettings()
     };
     for (const Case& c : {Case{",", U','}, Case{".", U'.'}, Case{"::", U'.'}, Case{"", U'.'},
                           Case{QString::fromUtf8("\u066B"), U'\u066B'}}) {
-        TestForm form(nullptr, 96);
-        form.point = c.point;
-        QEvent change(QEvent::LocaleChange);
-        QCoreApplication::sendEvent(&form, &change);
+        SeparatorForm form;
+        form.setPoint(c.point);
+        form.announceChange();
         QCOMPARE(form.decimalSeparator(), c.used);
     }
 }
 
 void TForm1Test::locale_change_applies_from_next_click()
 {
-    TestForm form(nullptr, 96);
+    SeparatorForm form;
     form.show();
     enter(form, "0", "1", "0.5");
     form.Button2->click();
     QCOMPARE(form.Label1->text(), QStringLiteral("0.75"));
 
-    form.point = QStringLiteral(",");
+    form.setPoint(QStringLiteral(","));
     // Nothing changes until the system announces it.
     form.Button2->click();
     QCOMPARE(form.Label1->text(), QStringLiteral("0.75"));

@@ -3,6 +3,8 @@
 // Helpers for the window tests: read and close the modal error box from a
 // timer, so that a test never blocks on it, and fail on any Qt warning.
 
+#include "tform1.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +14,30 @@
 #include <functional>
 
 namespace x3cos::testing {
+
+// A window at 96 pixels per inch whose regional decimal separator the test
+// sets. The window takes a new one only when told the settings changed.
+class SeparatorForm : public TForm1 {
+public:
+    explicit SeparatorForm(const QString& point = QStringLiteral(".")) : TForm1(nullptr, 96), m_point(point)
+    {
+        announceChange();
+    }
+
+    void setPoint(const QString& point) { m_point = point; }
+
+    void announceChange()
+    {
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(this, &change);
+    }
+
+protected:
+    QString systemDecimalPoint() const override { return m_point; }
+
+private:
+    QString m_point;
+};
 
 struct BoxSeen {
     bool shown = false;

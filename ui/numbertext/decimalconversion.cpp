@@ -28,14 +28,6 @@ constexpr int kMaxExponent = 16320;
 constexpr int kExponentBias = 16383;
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
-constexpr std::array<std::uint64_t, 20> kPow10U64 = [] {
-    std::array<std::uint64_t, 20> p{};
-    p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i)
-        p[i] = p[i - 1] * 10;
-    return p;
-}();
-
 constexpr std::array<std::uint32_t, 14> kPow5U32 = [] {
     std::array<std::uint32_t, 14> p{};
     p[0] = 1;

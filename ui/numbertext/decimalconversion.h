@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,15 @@ struct ExtendedBits {
 
 ExtendedBits bitsOf(long double value) noexcept;
 long double fromBits(ExtendedBits bits) noexcept;
+
+// 10^0 .. 10^19, the powers of ten a 64-bit integer holds.
+inline constexpr std::array<std::uint64_t, 20> kPow10U64 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
 
 // Result of reading: the correctly rounded value, or overflow when the value
 // rounds beyond the largest finite extended number.

@@ -14,6 +14,7 @@ namespace x3cos {
 
 namespace {
 
+using detail::kPow10U64;
 using detail::ReadResult;
 
 // The separator as UTF-8. A value that is no Unicode scalar value (a
@@ -75,14 +76,6 @@ constexpr std::array<long double, 28> kExactPow10 = [] {
     p[0] = 1.0L;
     for (std::size_t i = 1; i < p.size(); ++i)
         p[i] = p[i - 1] * 10.0L;
-    return p;
-}();
-
-constexpr std::array<std::uint64_t, 20> kPow10U64 = [] {
-    std::array<std::uint64_t, 20> p{};
-    p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i)
-        p[i] = p[i - 1] * 10;
     return p;
 }();
 
