@@ -31,7 +31,7 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 constexpr std::array<std::uint32_t, 14> kPow5U32 = [] {
     std::array<std::uint32_t, 14> p{};
     p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i)
+    for (std::size_t i = 1; i != p.size(); ++i)
         p[i] = p[i - 1] * 5;
     return p;
 }();
@@ -81,6 +81,8 @@ ReadResult finish(std::uint64_t h, bool roundBit, bool sticky, std::int64_t e, b
     }
     if (roundBit && (sticky || (h & 1) != 0)) {
         ++h;
+        // h can be all ones, and then the carry goes into the exponent.
+        // cppcheck-suppress knownConditionTrueFalse
         if (h == 0) { // carried out of 64 bits
             h = kTopBit;
             ++e;
@@ -123,10 +125,11 @@ public:
     void mulPow5(std::uint64_t n)
     {
         m_limbs.reserve(m_limbs.size() + static_cast<std::size_t>(n * 7 / 96 + 2));
-        for (; n >= 13; n -= 13)
+        for (std::uint64_t k = n / 13; k != 0; --k)
             mulAdd(kPow5U32[13], 0);
-        if (n != 0)
-            mulAdd(kPow5U32[n], 0);
+        const auto rest = static_cast<std::size_t>(n % 13);
+        if (rest != 0)
+            mulAdd(kPow5U32[rest], 0);
     }
 
     void shiftLeft(std::uint64_t bits)
@@ -598,6 +601,8 @@ bool decimalToExtendedNear(std::uint64_t w, int exponent, bool negative, ReadRes
     const U128 rest = top & ((U128{1} << (drop - 64)) - 1);
     const U128 half = U128{1} << (drop - 65);
     if (rest > half) {
+        // h can be all ones, and then the carry goes into the exponent.
+        // cppcheck-suppress knownConditionTrueFalse
         if (++h == 0) {
             h = kTopBit;
             ++e;
@@ -641,6 +646,8 @@ bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, Read
     std::uint64_t h = bitsAt(z, drop); // z >> drop, at most 64 bits
     if (r == Rounding::Up) {
         ++h;
+        // h can be all ones, and then the carry goes into the exponent.
+        // cppcheck-suppress knownConditionTrueFalse
         if (h == 0) {
             h = kTopBit;
             ++e;

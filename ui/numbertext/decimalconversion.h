@@ -26,7 +26,7 @@ long double fromBits(ExtendedBits bits) noexcept;
 inline constexpr std::array<std::uint64_t, 20> kPow10U64 = [] {
     std::array<std::uint64_t, 20> p{};
     p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i)
+    for (std::size_t i = 1; i != p.size(); ++i)
         p[i] = p[i - 1] * 10;
     return p;
 }();

@@ -74,7 +74,7 @@ bool isDigit(char c) noexcept
 constexpr std::array<long double, 28> kExactPow10 = [] {
     std::array<long double, 28> p{};
     p[0] = 1.0L;
-    for (std::size_t i = 1; i < p.size(); ++i)
+    for (std::size_t i = 1; i != p.size(); ++i)
         p[i] = p[i - 1] * 10.0L;
     return p;
 }();
@@ -299,8 +299,8 @@ long double NumberText::read(std::string_view text) const
             return value;
     }
 
-    const Utf8Char separator(m_separator);
-    const std::string_view sep = separator.view();
+    const Utf8Char separatorText(m_separator);
+    const std::string_view sep = separatorText.view();
     const std::size_t n = text.size();
     std::size_t p = 0;
 
@@ -409,7 +409,7 @@ std::string NumberText::write(long double value) const
         return std::string_view(digit.data() + from, static_cast<std::size_t>(to - from));
     };
 
-    const Utf8Char separator(m_separator);
+    const Utf8Char separatorText(m_separator);
     std::string out;
     out.reserve(32);
     if (negative)
@@ -417,7 +417,7 @@ std::string NumberText::write(long double value) const
     if (e >= -3 && e <= 15) {
         if (e <= 0) {
             out += '0';
-            out += separator.view();
+            out += separatorText.view();
             out.append(static_cast<std::size_t>(-e), '0');
             out += digitsFrom(0, count);
         } else if (count <= e) {
@@ -425,13 +425,13 @@ std::string NumberText::write(long double value) const
             out.append(static_cast<std::size_t>(e - count), '0');
         } else {
             out += digitsFrom(0, e);
-            out += separator.view();
+            out += separatorText.view();
             out += digitsFrom(e, count);
         }
     } else {
         out += digit[0];
         if (count > 1) {
-            out += separator.view();
+            out += separatorText.view();
             out += digitsFrom(1, count);
         }
         out += 'E';
