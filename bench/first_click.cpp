@@ -72,12 +72,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     x3cos::setUpApplication(application);
     x3cos::TForm1 form;
-    const x3cos::bench::FirstFrame frame(form, x3cos::bench::FirstFrame::Then::Mark);
-    form.show();
-    if (!x3cos::bench::waitForFirstFrame(frame)) {
-        std::fprintf(stderr, "the window showed no frame\n");
+    if (!x3cos::bench::showAndWaitForFirstFrame(form))
         return 1;
-    }
     if (argc > 1 && std::strcmp(argv[1], "--parts") == 0) {
         long long bitmap = 0, surface = 0, draw = 0;
         clickInParts(form, bitmap, surface, draw);

@@ -57,12 +57,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     x3cos::setUpApplication(application);
     auto form = std::make_unique<x3cos::TForm1>();
-    const x3cos::bench::FirstFrame frame(*form, x3cos::bench::FirstFrame::Then::Mark);
-    form->show();
-    if (!x3cos::bench::waitForFirstFrame(frame)) {
-        std::fprintf(stderr, "the window showed no frame\n");
+    if (!x3cos::bench::showAndWaitForFirstFrame(*form))
         return 1;
-    }
     theForm = form.get();
     theForm->Button1Click(nullptr); // the first click loads the graph's font
     QCoreApplication::processEvents();

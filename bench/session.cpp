@@ -61,12 +61,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     x3cos::setUpApplication(application);
     x3cos::TForm1 form;
-    const x3cos::bench::FirstFrame frame(form, x3cos::bench::FirstFrame::Then::Mark);
-    form.show();
-    if (!x3cos::bench::waitForFirstFrame(frame)) {
-        std::fprintf(stderr, "the window showed no frame\n");
+    if (!x3cos::bench::showAndWaitForFirstFrame(form))
         return 1;
-    }
     form.Edit1->setText(QStringLiteral("0"));
     form.Edit2->setText(QStringLiteral("1"));
     form.Edit3->setText(QStringLiteral("0.0001"));

@@ -68,6 +68,18 @@ inline bool waitForFirstFrame(const FirstFrame& frame)
     return true;
 }
 
+// Shows a window that goes on after its first frame, and waits for that
+// frame; says so and returns false when none came.
+inline bool showAndWaitForFirstFrame(QWidget& window)
+{
+    const FirstFrame frame(window, FirstFrame::Then::Mark);
+    window.show();
+    if (waitForFirstFrame(frame))
+        return true;
+    std::fprintf(stderr, "the window showed no frame\n");
+    return false;
+}
+
 // The resident memory of this process, in bytes.
 inline long residentBytes()
 {
