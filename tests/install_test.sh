@@ -7,6 +7,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+. "$(dirname "$0")/keeps_running.sh"
 
 work=$(mktemp -d)
 pid=
@@ -76,19 +77,9 @@ fi
 # and runs until its window is closed: it is stopped after a second.
 runtime=$work/runtime
 mkdir -m 700 "$runtime"
-(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" \
-  "$program" >"$work/stdout" 2>"$work/stderr") &
-pid=$!
-sleep 1
-if ! kill -0 "$pid" 2>/dev/null; then
-  status=0
-  wait "$pid" || status=$?
-  pid=
-  fail "x3cos exited after less than a second with code $status: $(cat "$work/stderr")"
-fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+keeps_running_for_a_second env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+  XDG_RUNTIME_DIR="$runtime" "$program"
+
 # The offscreen platform says this of every window with a layout; it is
 # about the platform, not the program.
 said=$(grep -vxF 'This plugin does not support propagateSizeHints()' "$work/stderr" "$work/stdout" || true)

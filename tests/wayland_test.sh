@@ -5,6 +5,7 @@
 #   wayland_test.sh PROGRAM
 set -euo pipefail
 program=$1
+. "$(dirname "$0")/keeps_running.sh"
 
 work=$(mktemp -d) # 0700: the private runtime folder Wayland wants
 compositor=
@@ -35,18 +36,8 @@ for _ in $(seq 100); do
 done
 [[ -S "$work/$socket" ]] || fail "weston made no socket"
 
-(cd "$work" && exec env WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$program" >"$work/stdout" 2>"$work/stderr") &
-pid=$!
-sleep 1
-if ! kill -0 "$pid" 2>/dev/null; then
-  status=0
-  wait "$pid" || status=$?
-  pid=
-  fail "x3cos exited after less than a second with code $status: $(cat "$work/stderr")"
-fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+keeps_running_for_a_second env WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$program"
+
 said=$(cat "$work/stdout" "$work/stderr")
 [[ -z "$said" ]] || fail "x3cos printed: $said"
 
