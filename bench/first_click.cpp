@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first click of Button1 in a fresh process (the graph's font is loaded
 // then), after the window's first frame, and the warm clicks after it in the
 // same process. Prints one line: first=<ns> warm=<median ns>.

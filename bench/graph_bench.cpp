@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph: a whole TForm1::Button1Click into the window's own bitmap (the
 // first click already made), against the bare 6,001 evaluations of the
 // curve's function in double precision, x accumulated as the graph does it.

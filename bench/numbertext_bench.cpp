@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a field's text (NumberText::read, then storeDouble) against
 // std::from_chars and strtod on the same texts, and writing a number
 // (NumberText::write) against snprintf "%.15g" on the same doubles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Hides a value from the optimiser, through memory: the compiler must assume

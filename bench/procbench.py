@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Whole-process measurements for scripts/bench.sh, written as JSON.
 
   procbench.py startup BUILD PLATFORM OUT.json   start-up time and peak memory

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the benchmark table from the results scripts/bench.sh wrote.
 
   report.py RESULTS_DIR

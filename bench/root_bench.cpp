@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The root search: a whole call of x3cos::bisect against GSL's bisection
 // solver on the same function in the same precision, against the bare cost
 // of the evaluations it makes, and its cost per halving as the tolerance

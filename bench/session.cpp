@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long session in one process: the typical entries (0, 1, 0.0001), then
 // 10,000 rounds of a click of Button2 and one of Button1, each click with
 // the repaint it causes. Prints the resident memory after the first round

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference for the program's start-up: a minimal Qt Widgets program
 // showing one empty window of the program's size at its place, leaving the
 // process as soon as that window's first frame is painted.

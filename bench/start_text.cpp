@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Not a reference with a target: the empty window of start_minimal with a
 // label, a button and an entry field in it, the Qt widgets that show text.
 // It tells how much of the program's start-up is Qt's text and fonts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the program: exactly what app/main.cpp constructs, leaving the
 // process as soon as the window's first frame is painted.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build-wide checking options, applied to every target of the build:
 #   X3COS_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer; any report
 #                   stops the program (-fno-sanitize-recover=all).

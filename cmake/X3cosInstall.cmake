@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installing the program and packing it as a Debian package.
 #
 #   cmake --install BUILD [--prefix DIR]   bin/x3cos, its desktop entry and icon

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks (Release, in build-bench) and runs them all, then
 # prints one table: ours, the reference, their ratio, the target and whether
 # it is met, one row per figure, and "N targets met, M missed" last.

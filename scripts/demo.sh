@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Drives the program on the current X display from the keyboard, the way a
 # user would, and saves a screenshot of its window.
 #   demo.sh PROGRAM SCREENSHOT.png

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes sure the Debian packages a step needs are installed.
 #   scripts/deps.sh build|run|test|bench|package
 # As root it installs what is missing (apt-get); otherwise it prints the one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Static checks of our code: clang-tidy (the checks in .clang-tidy) and
 # cppcheck (warning, performance, portability and style; the few suppressed
 # are listed in scripts/cppcheck-suppressions.txt). Qt's headers and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program (Release) and packs it as a Debian package. The
 # package's path is all it writes on standard output (progress goes to
 # standard error), so  deb=$(scripts/package.sh)  works.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program and opens its window. On a machine with no display it
 # shows the program working on a virtual X display instead: it types 0, 1 and
 # 0.0001 into the fields, finds the root, draws the graph, saves a screenshot,

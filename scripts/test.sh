@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test, then the checking builds, in order:
 #   1. the normal build (GCC) and every test in it (CTest)
 #   2. the GCC build with -Werror

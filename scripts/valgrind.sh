@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the window tests under valgrind memcheck: any memory error or any
 # definite leak fails (tests/valgrind.supp lists the toolkit's own, kept on
 # purpose). Uses the normal build folder (X3COS_BUILD_DIR, default build).

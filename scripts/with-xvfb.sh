@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on its own virtual X display (used by the window tests that
 # need a real X server for focus and activation).
 set -euo pipefail

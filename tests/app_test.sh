@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program on its own X display, driven from the keyboard as a user
 # would: it finds the root, draws the graph, closes with exit code 0 and
 # prints nothing on the console.

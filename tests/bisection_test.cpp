@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bisection.h"
 #include "studiedfunction.h"
 

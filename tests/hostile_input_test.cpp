@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile entries at the window (offscreen): texts at the fields' maximum
 // length and beyond it, control characters, a NUL, broken UTF-8 and UTF-16,
 // direction marks, emoji, digits of other scripts, markup, format directives

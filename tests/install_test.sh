@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install into a fresh prefix puts the program, its desktop entry and
 # its icon where desktops look for them; the entry is valid and names the
 # other two; the installed program needs nothing from the build folder and
@@ -48,7 +49,7 @@ expect() {
   got=$(value "$1")
   [[ "$got" == "$2" ]] || fail "$1 is '$got', expected '$2'"
 }
-[[ $(grep -c '^\[' "$entry") == 1 && $(head -n 1 "$entry") == '[Desktop Entry]' ]] ||
+[[ $(grep -c '^\[' "$entry") == 1 && $(grep -v -m 1 '^#' "$entry") == '[Desktop Entry]' ]] ||
   fail "the entry is not one [Desktop Entry] group"
 expect Type Application
 expect Name x3cos

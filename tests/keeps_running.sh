@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the shell tests that start the program: the program has no
 # command line and runs until its window is closed, so "it starts" means it
 # is still running a second later; it is stopped then. Its output goes to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long run in one process (offscreen): 100,000 rounds of entries from a
 // fixed seed, mostly valid and some not, each followed by a click of Button2
 // and one of Button1, error boxes closed as they come. Nothing may crash, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the number text fuzzers (tests/fuzz) turned up, kept as table rows:
 // separators that are also characters of the number syntax. Each row was
 // an input the fuzzers reached; the reading follows the grammar (each part

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The exact MPFR oracle shared by the number text tests and fuzzers: MPFR set

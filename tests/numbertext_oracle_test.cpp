@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks reading, storing and writing against MPFR, which is set up as the
 // x86 extended format (64-bit precision, exponents down to the subnormal
 // 2^-16445) or as a double, and rounds exactly. Fixed seed, printed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CPack makes x3cos_<version>_<arch>.deb from the build folder: its control
 # fields, the run-time dependencies (each one a package this machine has, in
 # a version that satisfies it) and exactly the program, its desktop entry and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graph.h"
 #include "numbertext.h"
 #include "qtsurface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The examples README.md's "Using x3cos" section gives, each as it stands
 // there: numbers that read and that are refused, the messages of the error
 // box (less the final full stop the box adds), and the root search results

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into every program of the sanitizer build (X3COS_SANITIZE=ON): the
 // LeakSanitizer suppressions for the toolkit's own leaks (tests/lsan.supp),
 // applied quietly since the program must print nothing, and a stack trace

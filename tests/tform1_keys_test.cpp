@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Focus and keys, on a real X server: the first focus, Tab order, arrows on
 // the buttons, Enter and Space, and the selection of a field's text.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on the offscreen platform: layout, scaling, scrolling, the root
 // search wired to Button2, the error box and the decimal separator.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program runs natively on Wayland with Qt's Wayland plugin (qt6-wayland):
 # on a headless Weston compositor of its own it starts with
 # QT_QPA_PLATFORM=wayland and no X display, keeps running and prints nothing.

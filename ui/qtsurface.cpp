@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtsurface.h"
 
 #include <QGuiApplication>

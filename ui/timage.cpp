@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timage.h"
 #include "qtsurface.h"
 

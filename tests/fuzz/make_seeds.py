@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the fuzzers' seed corpus into tests/fuzz/corpus/{read,write}/.
 
 Reading seeds: every text of the examples in ui/numbertext/numbertext.h's

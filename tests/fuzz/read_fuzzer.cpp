@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes reading a number: any bytes as the text, under any separator (the
 // first code point of the input). Each reading is checked against a grammar
 // written here on its own and the exact MPFR value: valid exactly when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes writing a number: after the separator (the input's first code
 // point) come the 8 bytes of a double and the 10 bytes of an 80-bit extended
 // value, any bit patterns (zero-filled when the input is short). Each is
