@@ -9,9 +9,12 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core)
 run=(xvfb xauth xdotool x11-apps netpbm python3)
-test=(googletest libgtest-dev libmpfr-dev libgmp-dev xvfb xauth locales desktop-file-utils dpkg-dev file
+test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
       qt6-wayland weston
-      clang libclang-rt-14-dev clang-tidy cppcheck valgrind python3)
+      clang libclang-rt-dev clang-tidy cppcheck valgrind
+      "${run[@]}")
+# The run step's packages too: tests/app_test.sh drives the program as
+# scripts/run.sh does.
 # clang (libFuzzer in libclang-rt), clang-tidy, cppcheck and valgrind: the
 # -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,
 # scripts/lint.sh, scripts/fuzz.sh and scripts/valgrind.sh.
