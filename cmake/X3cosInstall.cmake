@@ -51,6 +51,18 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "explained in plain words, and everything works from the keyboard.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # x3cos_<version>_<arch>.deb
+# The architecture is dpkg's name for the machine the program is built for,
+# read from the compiler's target (aarch64-linux-gnu gives arm64), so that a
+# cross build is not labelled with the build machine's architecture.
+find_program(X3COS_DPKG_ARCHITECTURE dpkg-architecture)
+if(X3COS_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND ${X3COS_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE X3COS_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+                  RESULT_VARIABLE X3COS_DEB_ARCH_RESULT)
+  if(X3COS_DEB_ARCH_RESULT EQUAL 0 AND X3COS_DEB_ARCH)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${X3COS_DEB_ARCH})
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -21,9 +21,21 @@ fail() {
 if ! log=$(cpack --config "$build/CPackConfig.cmake" -B "$work/out" 2>&1); then
   fail "cpack failed: $log"
 fi
-arch=$(dpkg --print-architecture)
+# The package carries the architecture of the program it holds, whatever
+# machine built it: dpkg's name for the ELF machine of the built binary.
+case $(readelf -h "$build/app/x3cos" | sed -n 's/^ *Machine: *//p') in
+  'Advanced Micro Devices X86-64') arch=amd64 ;;
+  AArch64) arch=arm64 ;;
+  ARM) arch=armhf ;;
+  'Intel 80386') arch=i386 ;;
+  'RISC-V') arch=riscv64 ;;
+  'IBM S/390') arch=s390x ;;
+  PowerPC64) arch=ppc64el ;;
+  *) fail "no dpkg architecture known for: $(readelf -h "$build/app/x3cos" | grep Machine)" ;;
+esac
+debs=("$work"/out/x3cos_*.deb)
 deb=$work/out/x3cos_${version}_${arch}.deb
-[[ -f "$deb" ]] || fail "no $deb; cpack said: $log"
+[[ -f "$deb" ]] || fail "no $deb, but ${debs[*]}; cpack said: $log"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 expect() {
@@ -45,7 +57,8 @@ if field Description | awk 'length > 79 { bad = 1 } END { exit !bad }'; then
 fi
 
 # Depends: "a, b (>= 1), ...". The libraries the binary links come from
-# dpkg-shlibdeps; the SVG plugins and the font are named by hand.
+# dpkg-shlibdeps (their package names differ between releases); the SVG
+# plugins and the font are named by hand.
 depends=$(field Depends)
 declare -A wanted=()
 while IFS= read -r item; do
@@ -60,7 +73,17 @@ while IFS= read -r item; do
       fail "$name $installed does not satisfy $item"
   fi
 done < <(tr ',' '\n' <<<"$depends")
-for name in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 libqt6svg6 fonts-dejavu-core; do
+shlibs=$work/shlibs
+mkdir -p "$shlibs/debian"
+touch "$shlibs/debian/control"
+shlibdeps=$(cd "$shlibs" && dpkg-shlibdeps -O "$build/app/x3cos" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+[[ -n "$shlibdeps" ]] || fail "dpkg-shlibdeps names no library package for the program"
+needed=(libqt6svg6 fonts-dejavu-core)
+while IFS= read -r item; do
+  item=$(sed 's/^ *//; s/ *(.*$//' <<<"$item")
+  [[ -n "$item" ]] && needed+=("$item")
+done < <(tr ',' '\n' <<<"$shlibdeps")
+for name in "${needed[@]}"; do
   [[ -n "${wanted[$name]:-}" ]] || fail "Depends lacks $name: $depends"
 done
 
