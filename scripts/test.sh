@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds everything and runs every test, then the checking builds, in order:
-#   1. the normal build (GCC) and every test in it (CTest)
-#   2. the GCC build with -Werror
-#   3. the clang build with -Werror, AddressSanitizer and UndefinedBehavior-
-#      Sanitizer, and every test in it
-#   4. the window tests under valgrind memcheck (scripts/valgrind.sh)
-#   5. clang-tidy and cppcheck (scripts/lint.sh)
-#   6. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#   1. the build with the default compiler (GCC) and -Werror, and every test in it (CTest), the
+#      100,000-round long run and the install and package checks included
+#   2. the clang build with -Werror, AddressSanitizer and UndefinedBehavior-
+#      Sanitizer, and every test in it but the long run and the install and
+#      package checks (labels long and packaging), which it would only repeat
+#   3. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
+#      build of stage 1
+#   4. clang-tidy and cppcheck (scripts/lint.sh)
+#   5. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -43,15 +45,18 @@ configure_and_build() {
     cmake --build "$dir" -j"$jobs"
 }
 
+# build_and_test DIR "CTEST OPTIONS" CMAKE OPTIONS...
 build_and_test() {
-  configure_and_build "$@" && ctest --test-dir "$1" --output-on-failure -j"$jobs"
+  local dir=$1 ctest_options=$2
+  shift 2
+  # shellcheck disable=SC2086 # the options are words
+  configure_and_build "$dir" "$@" && ctest --test-dir "$dir" --output-on-failure -j"$jobs" $ctest_options
 }
 
-stage normal build_and_test "$build"
+stage gcc-werror build_and_test "$build" "" -DX3COS_WERROR=ON
 [[ ${X3COS_QUICK:-} == 1 ]] && exit 0
-stage gcc-werror configure_and_build build-gcc-werror -DCMAKE_CXX_COMPILER=g++ -DX3COS_WERROR=ON
-stage clang-werror-sanitize build_and_test build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DX3COS_WERROR=ON \
-  -DX3COS_SANITIZE=ON
+stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
+  -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh
 stage fuzz scripts/fuzz.sh 20
