@@ -13,11 +13,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QtTest>
 
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <unistd.h>
 
@@ -43,8 +45,16 @@ constexpr int kWarmUp = 5000;
 constexpr int kSampleEvery = 250;
 constexpr std::uint64_t kSeed = 0x10'96'2026ULL;
 
+// The resident size of the process, less what Qt keeps in its pixmap cache.
+// Qt (6.8 at least) renders the icon of every message box anew and keeps
+// each rendering in that cache until the cache is full (10 MB by default),
+// about 5 kB a box: bounded, and not ours. It is emptied, and the freed pages
+// given back, before each reading, so that what grows is what the program
+// keeps.
 long residentBytes()
 {
+    QPixmapCache::clear();
+    malloc_trim(0);
     long size = 0;
     long resident = 0;
     std::FILE* f = std::fopen("/proc/self/statm", "r");
