@@ -190,7 +190,8 @@ private slots:
             x3cos::testing::withErrorBox([&] { QTest::keyClick(m_form->Button2, Qt::Key_Return); });
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("'Edit1' is not a valid floating point value."));
-        QTRY_COMPARE(QApplication::focusWidget(), m_form->Button2);
+        x3cos::testing::waitUntil([&] { return QApplication::focusWidget() == m_form->Button2; });
+        QCOMPARE(QApplication::focusWidget(), m_form->Button2);
         QVERIFY(m_form->isEnabled());
     }
 };

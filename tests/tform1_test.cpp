@@ -129,7 +129,8 @@ void TForm1Test::outerFrameAtTheStoredPlace()
     TForm1 form(nullptr, 96);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_COMPARE(form.frameGeometry(), QRect(192, 114, 783, 540));
+    x3cos::testing::waitUntil([&] { return form.frameGeometry() == QRect(192, 114, 783, 540); });
+    QCOMPARE(form.frameGeometry(), QRect(192, 114, 783, 540));
 }
 
 void TForm1Test::labelsFitTheirText()
@@ -185,11 +186,16 @@ void TForm1Test::scrollBarsWhenSmaller()
     auto* area = form.findChild<QScrollArea*>();
     QVERIFY(area);
     form.resize(800, 600);
-    QTRY_VERIFY(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible());
+    const auto noScrollBars = [&] {
+        return !area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible();
+    };
+    x3cos::testing::waitUntil(noScrollBars);
+    QVERIFY(noScrollBars());
     const QPoint buttonAt = form.Button2->pos();
     const QSize buttonSize = form.Button2->size();
     form.resize(700, 400);
-    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    x3cos::testing::waitUntil([&] { return area->horizontalScrollBar()->isVisible(); });
+    QVERIFY(area->horizontalScrollBar()->isVisible());
     QVERIFY(area->verticalScrollBar()->isVisible());
     QCOMPARE(form.Button2->pos(), buttonAt);
     QCOMPARE(form.Button2->size(), buttonSize);

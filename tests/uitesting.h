@@ -79,6 +79,16 @@ inline BoxSeen withErrorBox(const std::function<void()>& action)
     return seen;
 }
 
+// Lets events through until the condition holds, five seconds at most; the
+// test then checks, and reports, what it finds. (Qt Test's QTRY_ macros do
+// the same but narrow their timeout inside the macro, which -Wconversion
+// reports in our code with newer Qt releases.)
+template <typename Condition>
+void waitUntil(Condition condition)
+{
+    static_cast<void>(QTest::qWaitFor(condition));
+}
+
 // Every warning Qt prints is recorded; the tests check that none was.
 inline QStringList& qtWarnings()
 {
