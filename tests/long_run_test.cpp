@@ -2,7 +2,7 @@
 // A long run in one process (offscreen): 100,000 rounds of entries from a
 // fixed seed, mostly valid and some not, each followed by a click of Button2
 // and one of Button1, error boxes closed as they come. Nothing may crash, the
-// resident memory must stay flat after a warm-up, and a sample of the rounds
+// memory in use must stay flat after a warm-up, and a sample of the rounds
 // replayed afterwards must give the same texts and the same picture.
 
 #include "application.h"
@@ -45,24 +45,35 @@ constexpr int kWarmUp = 5000;
 constexpr int kSampleEvery = 250;
 constexpr std::uint64_t kSeed = 0x10'96'2026ULL;
 
-// The resident size of the process, less what Qt keeps in its pixmap cache.
-// Qt (6.8 at least) renders the icon of every message box anew and keeps
-// each rendering in that cache until the cache is full (10 MB by default),
-// about 5 kB a box: bounded, and not ours. It is emptied, and the freed pages
-// given back, before each reading, so that what grows is what the program
-// keeps.
-long residentBytes()
+// What the process holds, less what Qt keeps in its pixmap cache. Qt (6.8 at
+// least) renders the icon of every message box anew and keeps each rendering
+// in that cache until the cache is full (10 MB by default), about 5 kB a box:
+// bounded, and not ours. The cache is emptied before each reading.
+//
+// The check is on the heap bytes in use, which grow with anything the program
+// keeps; the resident size is shown too, but it also holds the free pages
+// that the allocator keeps for itself, and with the cache's churn those vary
+// from one Qt release to the next.
+struct Memory {
+    long resident = -1;
+    long heapInUse = -1;
+};
+
+Memory memoryNow()
 {
     QPixmapCache::clear();
-    malloc_trim(0);
+    Memory m;
+    const struct mallinfo2 heap = mallinfo2();
+    m.heapInUse = static_cast<long>(heap.uordblks + heap.hblkhd);
     long size = 0;
     long resident = 0;
     std::FILE* f = std::fopen("/proc/self/statm", "r");
     if (!f)
-        return -1;
-    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
+        return m;
+    if (std::fscanf(f, "%ld %ld", &size, &resident) == 2)
+        m.resident = resident * sysconf(_SC_PAGESIZE);
     std::fclose(f);
-    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+    return m;
 }
 
 struct Entries {
@@ -173,7 +184,7 @@ void LongRunTest::hundredThousandRoundsOfBothButtons()
     EntrySource source;
     QList<QPair<Entries, Outcome>> sample;
     QImage picture;
-    long warm = 0;
+    Memory warm;
     int boxes = 0;
     qint64 graphNanoseconds = 0;
     QElapsedTimer clock;
@@ -196,14 +207,15 @@ void LongRunTest::hundredThousandRoundsOfBothButtons()
         if (i % 1000 == 0)
             QCoreApplication::processEvents();
         if (i + 1 == kWarmUp)
-            warm = residentBytes();
+            warm = memoryNow();
     }
-    const long end = residentBytes();
-    std::printf("%d rounds (%d error boxes) in %.1f s, %.0f us a graph; resident %.1f MB after the warm-up, "
-                "%.1f MB at the end\n",
+    const Memory end = memoryNow();
+    std::printf("%d rounds (%d error boxes) in %.1f s, %.0f us a graph; after the warm-up and at the end: "
+                "heap in use %.2f and %.2f MB, resident %.1f and %.1f MB\n",
                 kRounds, boxes, static_cast<double>(clock.elapsed()) / 1000,
-                static_cast<double>(graphNanoseconds) / kRounds / 1000, static_cast<double>(warm) / 1e6,
-                static_cast<double>(end) / 1e6);
+                static_cast<double>(graphNanoseconds) / kRounds / 1000, static_cast<double>(warm.heapInUse) / 1e6,
+                static_cast<double>(end.heapInUse) / 1e6, static_cast<double>(warm.resident) / 1e6,
+                static_cast<double>(end.resident) / 1e6);
     QVERIFY(boxes > kRounds / 20 && boxes < kRounds / 2); // both kinds of round were played
 
     // The same entries give the same texts, in this window and in a new one.
@@ -215,11 +227,14 @@ void LongRunTest::hundredThousandRoundsOfBothButtons()
     fresh.Button1->click();
     QVERIFY(fresh.Image1->picture() == picture);
 
-    QVERIFY(warm > 0 && end > 0);
-    // AddressSanitizer keeps freed memory aside (its quarantine), so the
-    // resident size says nothing there; LeakSanitizer checks leaks instead.
-    if (!kAddressSanitizer)
-        QVERIFY2(end - warm < 1'000'000, qPrintable(QStringLiteral("grew by %1 bytes").arg(end - warm)));
+    QVERIFY(warm.heapInUse > 0 && end.heapInUse > 0 && warm.resident > 0 && end.resident > 0);
+    // AddressSanitizer keeps freed memory aside (its quarantine) and has an
+    // allocator of its own, so these figures say nothing there; LeakSanitizer
+    // checks leaks instead.
+    if (!kAddressSanitizer) {
+        const long grown = end.heapInUse - warm.heapInUse;
+        QVERIFY2(grown < 1'000'000, qPrintable(QStringLiteral("the heap in use grew by %1 bytes").arg(grown)));
+    }
 }
 
 QTEST_MAIN(LongRunTest)
