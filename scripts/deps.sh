@@ -11,11 +11,12 @@ build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core)
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
       qt6-wayland weston
-      clang libclang-rt-dev clang-tidy cppcheck valgrind
+      clang libclang-rt-dev llvm clang-tidy cppcheck valgrind
       "${run[@]}")
 # The run step's packages too: tests/app_test.sh drives the program as
 # scripts/run.sh does.
-# clang (libFuzzer in libclang-rt), clang-tidy, cppcheck and valgrind: the
+# clang (libFuzzer in libclang-rt; llvm-symbolizer from llvm names the
+# functions in sanitizer reports, which the suppressions match), clang-tidy, cppcheck and valgrind: the
 # -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,
 # scripts/lint.sh, scripts/fuzz.sh and scripts/valgrind.sh.
 bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
