@@ -29,7 +29,7 @@ void PrintTo(const Point& point, std::ostream* out)
     *out << '(' << point.x << ", " << point.y << ')';
 }
 
-enum class Kind { Pixel, Move, Line, Text };
+enum class Kind : std::uint8_t { Pixel, Move, Line, Text };
 
 struct Call {
     Kind kind;

@@ -18,13 +18,15 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cstdint>
+
 using x3cos::TForm1;
 using x3cos::testing::BoxSeen;
 using x3cos::testing::withErrorBox;
 
 namespace {
 
-enum class Entry { Set, Paste, Type };
+enum class Entry : std::uint8_t { Set, Paste, Type };
 
 QString invalid(const QString& text)
 {

@@ -19,6 +19,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" const char* __lsan_default_options()
 {
+    // cppcheck-suppress unknownMacro ; the build defines the file's path
     return "suppressions=" X3COS_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }
 

@@ -31,7 +31,7 @@ struct Bits {
     std::uint16_t signExponent = 0;
 };
 
-enum class Kind { Zero, Finite, Infinite, NotANumber };
+enum class Kind : std::uint8_t { Zero, Finite, Infinite, NotANumber };
 
 struct Classified {
     Kind kind = Kind::Zero;
@@ -111,7 +111,7 @@ std::string format(const Expansion& exact, bool negative, const std::string& sep
     std::string d = exact.digits;
     long point = exact.point;
     if (d.size() > 18) {
-        const std::string_view after(d.data() + 18, d.size() - 18);
+        const std::string_view after = std::string_view(d).substr(18);
         bool up = after[0] > '5';
         if (after[0] == '5') {
             const bool beyondHalf = after.find_first_not_of('0', 1) != std::string_view::npos;

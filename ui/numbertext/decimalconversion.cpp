@@ -459,7 +459,7 @@ std::uint64_t bitsAt(const U256& z, int pos) noexcept
     return r;
 }
 
-enum class Rounding { Down, Up, Undecided };
+enum class Rounding : std::uint8_t { Down, Up, Undecided };
 
 // Where z (known to be low by less than 3 * 2^128) lies against the halfway
 // point of its lowest `drop` bits, 132 <= drop <= 255. Undecided when the
