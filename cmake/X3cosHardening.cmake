@@ -13,12 +13,13 @@
 #     out of sanitizer and fuzzer builds, whose own checks take their place.
 # The .comment section (the compiler's version strings) is stripped from the
 # program by x3cos_strip_comment().
-include(CheckPIESupported)
-check_pie_supported()
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(X3COS_OPTIMISED "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  # Every object of ours ends up in a program, so -fPIE (not CMake's
+  # POSITION_INDEPENDENT_CODE, which builds static libraries with -fPIC: code
+  # that may not inline its own global functions).
+  add_compile_options("$<${X3COS_OPTIMISED}:-fPIE>")
+  add_link_options("$<$<AND:${X3COS_OPTIMISED},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:-pie>")
   add_compile_options("$<${X3COS_OPTIMISED}:-fstack-protector-strong>")
   add_link_options("$<${X3COS_OPTIMISED}:LINKER:-z,relro,-z,now>")
   if(NOT X3COS_SANITIZE AND NOT X3COS_FUZZ)
