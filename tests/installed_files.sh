@@ -29,6 +29,25 @@ changelog_releases() {
   sed -n 's/^## \([0-9.]*\) (\([0-9-]*\) [0-9:]* UTC)$/\1 \2/p' "$source/CHANGELOG.md"
 }
 
+# What appstreamcli validate warns of for want of a domain and a web page of
+# x3cos's own: an id that is not a reverse domain name (and so no screenshot,
+# whose image must be on the web), and from AppStream 1.0 on no homepage.
+no_home_tags='cid-desktopapp-is-not-rdns|url-homepage-missing'
+
+# Fails on every error or warning that appstreamcli validate FILE, or
+# validate-tree ROOT (the metainfo with the desktop entry and icons it
+# names), gives but those of no_home_tags. (Not --override, which fails on a
+# tag the validator does not know: 0.16 does not know url-homepage-missing.)
+#   appstream_problems validate|validate-tree FILE|ROOT
+appstream_problems() {
+  local report
+  report=$(appstreamcli "$1" --no-net --pedantic "$2" 2>&1) || true
+  grep -qE 'Validation (was successful|failed)' <<<"$report" || fail "appstreamcli validate: $report"
+  if grep -E '^ *[EW]: ' <<<"$report" | grep -vE "^ *W: [^ ]+ ($no_home_tags)( |$)" >/dev/null; then
+    fail "appstreamcli validate: $report"
+  fi
+}
+
 check_installed_files() {
   local prefix=$1 files size report
   files=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
@@ -44,14 +63,12 @@ check_installed_files() {
       fail "the ${size}x${size} icon is: $report"
   done
 
-  # AppStream: valid (its one complaint, the id that is not a reverse domain
-  # name, is told as the information it is: x3cos has no domain), and naming
-  # what is installed beside it, with the releases of CHANGELOG.md.
+  # AppStream: valid but for what x3cos cannot give without a home on the
+  # web (no_home_tags), and naming what is installed beside it, with the
+  # releases of CHANGELOG.md.
   local metainfo=$prefix/share/metainfo/x3cos.metainfo.xml
   cmp -s "$metainfo" "$source/resources/x3cos.metainfo.xml" || fail "the metainfo is not resources/x3cos.metainfo.xml"
-  report=$(appstreamcli validate --no-net --pedantic --override=cid-desktopapp-is-not-rdns=info "$metainfo" 2>&1) ||
-    fail "appstreamcli validate: $report"
-  if grep -E '^[EW]:' <<<"$report"; then fail "appstreamcli validate: $report"; fi
+  appstream_problems validate "$metainfo"
   local desktop binary
   desktop=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
   [[ -f "$prefix/share/applications/$desktop" ]] || fail "the metainfo launches '$desktop', which is not installed"

@@ -99,6 +99,7 @@ dpkg-deb --contents "$deb" | grep '^-rwxr-xr-x .* \./usr/bin/x3cos$' >/dev/null 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 check_installed_files "$root/usr"
+appstream_problems validate-tree "$root"
 check_hardened "$root/usr/bin/x3cos"
 cmp -s "$root/usr/share/applications/x3cos.desktop" "$source/resources/x3cos.desktop" ||
   fail "the packed desktop entry is not resources/x3cos.desktop"
@@ -108,12 +109,17 @@ if grep -qE '\((RPATH|RUNPATH)\)' <<<"$(readelf -d "$program")"; then fail "the 
 # Stripped: the debugging sections stay in the build.
 if grep -qE '\.debug_|\.symtab' <<<"$(readelf -S "$program")"; then fail "the packed program is not stripped"; fi
 
-# Lintian, with every tag it has: no error and no warning. The tags it may
-# still give (information, pedantry) are shown; those of what the build sees
-# to (hardening, the .comment section, the package's own overrides) fail.
-report=$(lintian --allow-root -EvIL +pedantic --fail-on error,warning "$deb" 2>&1) ||
-  fail "lintian reports:"$'\n'"$report"
-if grep -E '^[EW]: |hardening-|binary-has-unneeded-section|unused-override|mismatched-override' <<<"$report"; then
+# Lintian, with every tag it has: no error and no warning, but one: in
+# Debian 13's lintian, appstream-metadata-validation-failed, as appstreamcli
+# fails on the want of a home (checked above to be all it fails on). The
+# tags it may still give (information, pedantry) are shown; those of what
+# the build sees to (hardening, the .comment section, the package's own
+# overrides) fail. (Exit code 2: tags at or above --fail-on; 1: lintian broke.)
+status=0
+report=$(lintian --allow-root -EvIL +pedantic --fail-on error,warning "$deb" 2>&1) || status=$?
+((status == 0 || status == 2)) || fail "lintian failed ($status): $report"
+if grep -E '^[EW]: |hardening-|binary-has-unneeded-section|unused-override|mismatched-override' <<<"$report" |
+  grep -vE '^W: x3cos: appstream-metadata-validation-failed ' >/dev/null; then
   fail "lintian reports:"$'\n'"$report"
 fi
 [[ -z "$report" ]] || echo "lintian still says:"$'\n'"$report"
