@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by install_test.sh and package_test.sh, which check the same files:
 # what cmake --install puts under a prefix, and what the package puts under
 # /usr. Uses the caller's $build, $source, $version, $work and fail().
@@ -49,7 +50,7 @@ appstream_problems() {
 }
 
 check_installed_files() {
-  local prefix=$1 files size report
+  local prefix=$1 files size report section name
   files=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
   [[ "$files" == "$(expected_installed_files)" ]] ||
     fail "$prefix holds:"$'\n'"$files"$'\n'"instead of:"$'\n'"$(expected_installed_files)"
