@@ -1,8 +1,12 @@
 # SPDX-License-Identifier: MIT
 # Installing the program and packing it as a Debian package.
 #
-#   cmake --install BUILD [--prefix DIR]   bin/x3cos, its desktop entry and icon
+#   cmake --install BUILD [--prefix DIR]   what the package holds, under DIR
 #   cpack --config BUILD/CPackConfig.cmake x3cos_<version>_<arch>.deb in BUILD
+#
+# Both install the same files: the program, its desktop entry, AppStream
+# metadata and icons (SVG, and PNG at the sizes below), the manual page, and
+# the copyright file and changelog in the Debian forms.
 #
 # Everything here is in the install component "x3cos", and the package holds
 # that component only, so install rules other folders may add (benchmarks,
@@ -11,6 +15,73 @@
 include(GNUInstallDirs)
 
 set(X3COS_INSTALL_COMPONENT x3cos)
+# Who made the package: its Maintainer field and the signature of each
+# changelog entry. The x3cos authors have no mail address; someone who builds
+# the package for others gives theirs here ("Name <address>").
+set(X3COS_MAINTAINER "The x3cos authors" CACHE STRING
+    "The maintainer of the Debian package, as 'Name <address>'")
+if(X3COS_MAINTAINER MATCHES "<[^<>@ ]+@[^<>@ ]+>$")
+  set(X3COS_MAINTAINER_HAS_ADDRESS ON)
+  set(X3COS_CHANGELOG_SIGNATURE "${X3COS_MAINTAINER}")
+else()
+  set(X3COS_MAINTAINER_HAS_ADDRESS OFF)
+  # The changelog's form wants the address in <>: it stays empty.
+  set(X3COS_CHANGELOG_SIGNATURE "${X3COS_MAINTAINER} <>")
+endif()
+
+# --- Made by the build -----------------------------------------------------
+# The icon as PNG for the sizes of the hicolor theme that menus and docks ask
+# for (rsvg-convert, package librsvg2-bin); the Debian copyright file from
+# LICENSE; the Debian changelog from CHANGELOG.md and the manual page, both
+# compressed as Debian wants them (gzip -9n: no name or time in the header).
+find_program(X3COS_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(X3COS_GZIP gzip REQUIRED)
+set(X3COS_ICON_SIZES 16 24 32 48 64 128 256)
+set(X3COS_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/x3cos.svg)
+set(X3COS_INSTALL_FILES_DIR ${PROJECT_BINARY_DIR}/install-files)
+set(generated "")
+foreach(size IN LISTS X3COS_ICON_SIZES)
+  set(png ${X3COS_INSTALL_FILES_DIR}/icons/${size}x${size}/x3cos.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${X3COS_INSTALL_FILES_DIR}/icons/${size}x${size}
+    COMMAND ${X3COS_RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${X3COS_ICON_SVG}
+    DEPENDS ${X3COS_ICON_SVG}
+    COMMENT "Rendering the ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND generated ${png})
+endforeach()
+
+add_custom_command(OUTPUT ${X3COS_INSTALL_FILES_DIR}/copyright
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${X3COS_INSTALL_FILES_DIR}/copyright
+          -P ${PROJECT_SOURCE_DIR}/cmake/X3cosDebianCopyright.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/X3cosDebianCopyright.cmake
+  COMMENT "Writing the Debian copyright file"
+  VERBATIM)
+# The version and the signature are given on the command line, which make
+# does not compare: a change of either rewrites this file, on which the
+# changelog depends.
+file(CONFIGURE OUTPUT ${X3COS_INSTALL_FILES_DIR}/changelog.settings
+     CONTENT "${PROJECT_VERSION}\n${X3COS_CHANGELOG_SIGNATURE}\n")
+add_custom_command(OUTPUT ${X3COS_INSTALL_FILES_DIR}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${X3COS_INSTALL_FILES_DIR}/changelog
+          -DVERSION=${PROJECT_VERSION} -DMAINTAINER=${X3COS_CHANGELOG_SIGNATURE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/X3cosDebianChangelog.cmake
+  COMMAND ${X3COS_GZIP} -9nf ${X3COS_INSTALL_FILES_DIR}/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/X3cosDebianChangelog.cmake
+          ${X3COS_INSTALL_FILES_DIR}/changelog.settings
+  COMMENT "Writing the Debian changelog"
+  VERBATIM)
+add_custom_command(OUTPUT ${X3COS_INSTALL_FILES_DIR}/x3cos.1.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/x3cos.1 ${X3COS_INSTALL_FILES_DIR}/x3cos.1
+  COMMAND ${X3COS_GZIP} -9nf ${X3COS_INSTALL_FILES_DIR}/x3cos.1
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/x3cos.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+list(APPEND generated ${X3COS_INSTALL_FILES_DIR}/copyright ${X3COS_INSTALL_FILES_DIR}/changelog.gz
+     ${X3COS_INSTALL_FILES_DIR}/x3cos.1.gz)
+add_custom_target(x3cos_install_files ALL DEPENDS ${generated})
+
+# --- Installed -------------------------------------------------------------
 
 # Qt and every other library the program uses are the system's: the installed
 # binary gets no run-time search path (qt_standard_project_setup() would give
@@ -24,19 +95,42 @@ install(TARGETS x3cos
 install(FILES ${PROJECT_SOURCE_DIR}/resources/x3cos.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT ${X3COS_INSTALL_COMPONENT})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/x3cos.svg
+install(FILES ${X3COS_ICON_SVG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT ${X3COS_INSTALL_COMPONENT})
+foreach(size IN LISTS X3COS_ICON_SIZES)
+  install(FILES ${X3COS_INSTALL_FILES_DIR}/icons/${size}x${size}/x3cos.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          COMPONENT ${X3COS_INSTALL_COMPONENT})
+endforeach()
+# What software centres read (AppStream).
+install(FILES ${PROJECT_SOURCE_DIR}/resources/x3cos.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT ${X3COS_INSTALL_COMPONENT})
+install(FILES ${X3COS_INSTALL_FILES_DIR}/x3cos.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT ${X3COS_INSTALL_COMPONENT})
+# share/doc/x3cos
+install(FILES ${X3COS_INSTALL_FILES_DIR}/copyright ${X3COS_INSTALL_FILES_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT ${X3COS_INSTALL_COMPONENT})
+# Without an address in the Maintainer field and the changelog's signatures,
+# lintian reports malformed-contact and bogus-mail-host-in-debian-changelog;
+# the package says that it knows, and why.
+if(NOT X3COS_MAINTAINER_HAS_ADDRESS)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME x3cos
+          COMPONENT ${X3COS_INSTALL_COMPONENT})
+endif()
 
 # --- Debian package --------------------------------------------------------
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME x3cos)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "x3cos developers")
-set(X3COS_PACKAGE_MAINTAINER "x3cos maintainers <maintainers@users.noreply.c-seed-1b14a554.example>"
-    CACHE STRING "The Maintainer line of the Debian package")
-set(CPACK_PACKAGE_CONTACT "${X3COS_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VENDOR "The x3cos authors")
+set(CPACK_PACKAGE_CONTACT "${X3COS_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};${X3COS_INSTALL_COMPONENT};/")
 set(CPACK_STRIP_FILES ON)

@@ -7,14 +7,18 @@
 # needs no network.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core)
+build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core librsvg2-bin)
+# librsvg2-bin: rsvg-convert, which makes the PNG icons from the SVG one.
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
       qt6-wayland weston
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind
+      lintian appstream man-db groff-base
       "${run[@]}")
 # The run step's packages too: tests/app_test.sh drives the program as
 # scripts/run.sh does.
+# lintian, appstream (appstreamcli), man-db and groff-base: the install and
+# package tests check the package, its AppStream metadata and manual page.
 # clang (libFuzzer in libclang-rt; llvm-symbolizer from llvm names the
 # functions in sanitizer reports, which the suppressions match), clang-tidy, cppcheck and valgrind: the
 # -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,

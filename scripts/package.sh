@@ -19,7 +19,7 @@ else
 fi
 cmake --build "$build" -j"$(nproc)" >&2
 # CPack writes the package's file name on its last line:
-#   CPack: - package: /path/x3cos_0.1.0_amd64.deb generated.
+#   CPack: - package: /path/x3cos_0.2.0_amd64.deb generated.
 log=$(cd "$build" && cpack 2>&1)
 package=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log" | tail -n 1)
 if [[ -z "$package" || ! -f "$package" ]]; then

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# cmake --install into a fresh prefix puts the program, its desktop entry and
-# its icon where desktops look for them; the entry is valid and names the
-# other two; the installed program needs nothing from the build folder and
+# cmake --install into a fresh prefix puts the program, its desktop entry,
+# AppStream metadata and icons where desktops look for them, and its manual
+# page, copyright file and changelog where man and dpkg do: exactly the files
+# the package holds, each valid. The entry names the program and the icon;
+# the installed program is hardened, needs nothing from the build folder and
 # starts.
-#   install_test.sh BUILD_DIR SOURCE_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+version=$3
 . "$(dirname "$0")/keeps_running.sh"
+. "$(dirname "$0")/installed_files.sh"
 
 work=$(mktemp -d)
 pid=
@@ -31,7 +35,8 @@ icon=$prefix/share/icons/hicolor/scalable/apps/x3cos.svg
 [[ -f "$program" && -x "$program" ]] || fail "no program at $program"
 [[ -f "$entry" ]] || fail "no desktop entry at $entry"
 [[ -f "$icon" ]] || fail "no icon at $icon"
-cmp -s "$icon" "$source/resources/x3cos.svg" || fail "the installed icon is not resources/x3cos.svg"
+check_installed_files "$prefix"
+check_hardened "$program"
 
 # Valid, with not even a hint to give.
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"

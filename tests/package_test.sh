@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: MIT
 # CPack makes x3cos_<version>_<arch>.deb from the build folder: its control
 # fields, the run-time dependencies (each one a package this machine has, in
-# a version that satisfies it) and exactly the program, its desktop entry and
-# icon under /usr.
+# a version that satisfies it), exactly the files cmake --install installs,
+# under /usr and each valid, a hardened program, and nothing that lintian
+# calls an error or a warning.
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 version=$3
+. "$(dirname "$0")/installed_files.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -48,7 +50,8 @@ expect Version "$version"
 expect Architecture "$arch"
 expect Section math
 expect Recommends qt6-wayland
-[[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer has no address: '$(field Maintainer)'"
+# The one the build was configured with: the x3cos authors unless told.
+expect Maintainer "$(cache_value X3COS_MAINTAINER)"
 [[ $(field Description) == 'graph and bisection root of x^3 - cos x'$'\n'* ]] ||
   fail "Description: '$(field Description)'"
 # Long description lines fit a terminal.
@@ -87,11 +90,7 @@ for name in "${needed[@]}"; do
   [[ -n "${wanted[$name]:-}" ]] || fail "Depends lacks $name: $depends"
 done
 
-# Exactly these files, owned by root, everything under /usr.
-files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-expected=$(printf '%s\n' ./usr/bin/x3cos ./usr/share/applications/x3cos.desktop \
-  ./usr/share/icons/hicolor/scalable/apps/x3cos.svg | sort)
-[[ "$files" == "$expected" ]] || fail "the package holds:"$'\n'"$files"
+# Owned by root, everything under /usr (which files: below).
 if dpkg-deb --contents "$deb" | awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { bad = 1 } END { exit !bad }'; then
   fail "entries not owned by root or outside /usr: $(dpkg-deb --contents "$deb")"
 fi
@@ -99,14 +98,30 @@ dpkg-deb --contents "$deb" | grep '^-rwxr-xr-x .* \./usr/bin/x3cos$' >/dev/null 
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+check_installed_files "$root/usr"
+appstream_problems validate-tree "$root"
+check_hardened "$root/usr/bin/x3cos"
 cmp -s "$root/usr/share/applications/x3cos.desktop" "$source/resources/x3cos.desktop" ||
   fail "the packed desktop entry is not resources/x3cos.desktop"
-cmp -s "$root/usr/share/icons/hicolor/scalable/apps/x3cos.svg" "$source/resources/x3cos.svg" ||
-  fail "the packed icon is not resources/x3cos.svg"
 program=$root/usr/bin/x3cos
 # (Whole outputs into grep: grep -q in a pipe would stop the writer early.)
 if grep -qE '\((RPATH|RUNPATH)\)' <<<"$(readelf -d "$program")"; then fail "the packed program keeps a search path"; fi
 # Stripped: the debugging sections stay in the build.
 if grep -qE '\.debug_|\.symtab' <<<"$(readelf -S "$program")"; then fail "the packed program is not stripped"; fi
+
+# Lintian, with every tag it has: no error and no warning, but one: in
+# Debian 13's lintian, appstream-metadata-validation-failed, as appstreamcli
+# fails on the want of a home (checked above to be all it fails on). The
+# tags it may still give (information, pedantry) are shown; those of what
+# the build sees to (hardening, the .comment section, the package's own
+# overrides) fail. (Exit code 2: tags at or above --fail-on; 1: lintian broke.)
+status=0
+report=$(lintian --allow-root -EvIL +pedantic --fail-on error,warning "$deb" 2>&1) || status=$?
+((status == 0 || status == 2)) || fail "lintian failed ($status): $report"
+if grep -E '^[EW]: |hardening-|binary-has-unneeded-section|unused-override|mismatched-override' <<<"$report" |
+  grep -vE '^W: x3cos: appstream-metadata-validation-failed ' >/dev/null; then
+  fail "lintian reports:"$'\n'"$report"
+fi
+[[ -z "$report" ]] || echo "lintian still says:"$'\n'"$report"
 
 echo "package_test: passed"
