@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtTest>
@@ -24,12 +25,42 @@ namespace {
 constexpr QRgb white = 0xFFFFFFFFu;
 constexpr QRgb black = 0xFF000000u;
 
-// The window's bitmap: a white RGB32 image of the image widget's size.
-QImage whiteBitmap(int width = 409, int height = 313)
+// The window's bitmap: a white RGB32 image of the image widget's size, in
+// logical pixels, made for a screen of `ratio` device pixels to one.
+QImage whiteBitmap(int width = 409, int height = 313, int ratio = 1)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width * ratio, height * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(white);
     return image;
+}
+
+// Every pixel as an n x n block.
+QImage enlarged(const QImage& image, int n)
+{
+    QImage big(image.size() * n, image.format());
+    for (int y = 0; y < big.height(); ++y) {
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, image.pixel(x / n, y / n));
+    }
+    big.setDevicePixelRatio(n);
+    return big;
+}
+
+// The graph's tick labels: where each one's box starts, and its text.
+struct TickLabel {
+    QPoint topLeft;
+    const char* text;
+    int whiteFrom; // where its top row turns white, after any later tick
+};
+constexpr TickLabel tickLabels[] = {
+    {{100, 200}, "-1", 0}, {{200, 200}, "0", 5}, {{300, 200}, "1", 0}, {{400, 200}, "2", 0},
+    {{195, 300}, "-5", 0}, {{195, 100}, "5", 0}, {{195, 0}, "10", 0},
+};
+
+QRect boxOf(const TickLabel& label, const QFontMetrics& metrics)
+{
+    return QRect(label.topLeft, QSize(metrics.horizontalAdvance(QString::fromUtf8(label.text)), metrics.height()));
 }
 
 void drawGraphOn(QImage& image)
@@ -119,8 +150,16 @@ private slots:
         QCOMPARE(QtSurface(image).font().pixelSize(), 13);
     }
 
+    void numberTextsLookAsLaidOutText_data()
+    {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("ratio 1") << 1;
+        QTest::newRow("ratio 2") << 2;
+    }
+
     void numberTextsLookAsLaidOutText()
     {
+        QFETCH(int, ratio);
         // Digits and signs are set glyph by glyph; they must come out exactly
         // as the font's own text layout puts them, box included.
         const QString characters = QStringLiteral("0123456789-+");
@@ -131,7 +170,7 @@ private slots:
                 texts.append(QString(first) + second);
         }
         for (const QString& text : texts) {
-            QImage drawn = whiteBitmap(120, 20);
+            QImage drawn = whiteBitmap(120, 20, ratio);
             drawn.fill(0xFF808080u);
             QImage expected = drawn.copy();
             {
@@ -174,8 +213,9 @@ private slots:
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
         QImage image = whiteBitmap(40, 20);
-        {
-            QtSurface surface(image);
+        QImage dense = whiteBitmap(40, 20, 2);
+        for (QImage* drawn : {&image, &dense}) {
+            QtSurface surface(*drawn);
             surface.moveTo(from.x(), from.y());
             surface.lineTo(to.x(), to.y());
         }
@@ -197,6 +237,8 @@ private slots:
                 expected.setPixel(p, black);
         }
         QVERIFY(image == expected);
+        // On a high-density bitmap every pixel of the line is a 2 x 2 block.
+        QVERIFY(dense == enlarged(expected, 2));
     }
 
     void drawingOffTheBitmapIsClippedSilently()
@@ -268,18 +310,8 @@ private slots:
         // Label boxes: white, with black glyphs inside.
         const QFont font = QtSurface(image).font();
         const QFontMetrics metrics(font, &image);
-        struct Label {
-            QPoint topLeft;
-            const char* text;
-            int whiteFrom; // where its top row turns white, after any later tick
-        };
-        const Label labels[] = {
-            {{100, 200}, "-1", 0}, {{200, 200}, "0", 5}, {{300, 200}, "1", 0}, {{400, 200}, "2", 0},
-            {{195, 300}, "-5", 0}, {{195, 100}, "5", 0}, {{195, 0}, "10", 0},
-        };
-        for (const Label& label : labels) {
-            const QRect box(label.topLeft, QSize(metrics.horizontalAdvance(QString::fromUtf8(label.text)), metrics.height()));
-            const QRect inImage = box & image.rect();
+        for (const TickLabel& label : tickLabels) {
+            const QRect inImage = boxOf(label, metrics) & image.rect();
             QVERIFY2(inImage.width() > 0, label.text);
             // The top row is above the glyphs: the box itself shows there.
             const QRect topRow(inImage.left() + label.whiteFrom, inImage.top(), inImage.width() - label.whiteFrom, 1);
@@ -304,6 +336,71 @@ private slots:
         QVERIFY(image == first);
     }
 
+    void graphOnAHighDensityBitmap_data()
+    {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("ratio 2") << 2;
+        QTest::newRow("ratio 3") << 3;
+    }
+
+    void graphOnAHighDensityBitmap()
+    {
+        // At n device pixels to one, the curve, axes and ticks are those of
+        // ratio 1 with every pixel an n x n block; only the tick labels'
+        // glyphs are drawn at the device resolution.
+        QFETCH(int, ratio);
+        QImage plain = whiteBitmap();
+        drawGraphOn(plain);
+        QImage dense = whiteBitmap(409, 313, ratio);
+        {
+            MessageCatcher messages;
+            drawGraphOn(dense);
+            QCOMPARE(messages.caught(), QStringList());
+        }
+        QCOMPARE(dense.size(), QSize(409, 313) * ratio);
+        QCOMPARE(dense.deviceIndependentSize(), QSizeF(409, 313));
+
+        const QFontMetrics metrics(QtSurface(plain).font(), &plain);
+        QRegion labels;
+        for (const TickLabel& label : tickLabels)
+            labels += boxOf(label, metrics);
+        const QImage blocks = enlarged(plain, ratio);
+        for (int y = 0; y < dense.height(); ++y) {
+            for (int x = 0; x < dense.width(); ++x) {
+                if (!labels.contains(QPoint(x / ratio, y / ratio)) && dense.pixel(x, y) != blocks.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) differs").arg(x).arg(y)));
+            }
+        }
+
+        for (const TickLabel& label : tickLabels) {
+            const QRect box = boxOf(label, metrics) & plain.rect();
+            const QRect deviceBox(box.topLeft() * ratio, box.size() * ratio);
+            // The box is white on its top row, and its glyphs are black and
+            // white only (not antialiased) ...
+            const QRect topRow(deviceBox.left() + label.whiteFrom * ratio, deviceBox.top(),
+                               deviceBox.width() - label.whiteFrom * ratio, ratio);
+            QCOMPARE(firstOtherThan(dense, topRow, white), QString());
+            int blockEdges = 0;
+            for (int y = deviceBox.top(); y <= deviceBox.bottom(); ++y) {
+                for (int x = deviceBox.left(); x <= deviceBox.right(); ++x) {
+                    const QRgb pixel = dense.pixel(x, y);
+                    QVERIFY2(pixel == black || pixel == white, label.text);
+                    // ... with edges inside the blocks of logical pixels:
+                    // finer than ratio 1 doubled.
+                    if (x % ratio != 0 && pixel != dense.pixel(x - 1, y))
+                        ++blockEdges;
+                    if (y % ratio != 0 && pixel != dense.pixel(x, y - 1))
+                        ++blockEdges;
+                }
+            }
+            QVERIFY2(blockEdges > 0, label.text);
+        }
+
+        const QImage first = dense.copy();
+        drawGraphOn(dense);
+        QVERIFY(dense == first);
+    }
+
     void nullBitmapIsOutOfResources()
     {
         QImage image;
@@ -319,15 +416,20 @@ private slots:
     {
         QTest::addColumn<bool>("otherPainter");
         QTest::addColumn<int>("format");
-        QTest::newRow("in use by another painter") << true << int(QImage::Format_RGB32);
-        QTest::newRow("8-bit indexed") << false << int(QImage::Format_Indexed8);
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("in use by another painter") << true << int(QImage::Format_RGB32) << 1.0;
+        QTest::newRow("8-bit indexed") << false << int(QImage::Format_Indexed8) << 1.0;
+        // Logical pixels would not all be blocks of the same size.
+        QTest::newRow("fractional device pixel ratio") << false << int(QImage::Format_RGB32) << 1.5;
     }
 
     void bitmapThatCannotBePaintedOnRefusesDrawing()
     {
         QFETCH(bool, otherPainter);
         QFETCH(int, format);
+        QFETCH(qreal, ratio);
         QImage image(409, 313, static_cast<QImage::Format>(format));
+        image.setDevicePixelRatio(ratio);
         QPainter other;
         if (otherPainter) {
             QVERIFY(other.begin(&image));

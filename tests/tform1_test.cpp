@@ -4,6 +4,9 @@
 
 #include "application.h"
 #include "errordisplay.h"
+#include "graph.h"
+#include "numbertext.h"
+#include "qtsurface.h"
 #include "tform1.h"
 #include "timage.h"
 #include "uitesting.h"
@@ -15,6 +18,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cmath>
 #include <utility>
 
 using x3cos::TForm1;
@@ -71,6 +75,7 @@ private slots:
     void graphWithoutABitmapShowsTheError();
     void graphShownUnscaledFromTheCorner();
     void graphOnAHighDensityScreen();
+    void graphOnAFractionalDensityScreen();
     void boxText_data();
     void boxText();
     void applicationTitle_data();
@@ -386,6 +391,23 @@ void TForm1Test::locale_change_applies_from_next_click()
     QCOMPARE(form.Label1->text(), QStringLiteral("0,75"));
 }
 
+namespace {
+
+// The graph as QtSurface draws it on a white bitmap of the image's size,
+// `ratio` device pixels to one.
+QImage graphDrawnApart(int ratio)
+{
+    QImage image(QSize(409, 313) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    const x3cos::NumberText text(U'.');
+    x3cos::QtSurface surface(image);
+    x3cos::drawGraph(surface, [&text](long double value) { return text.write(value); });
+    return image;
+}
+
+} // namespace
+
 void TForm1Test::graphFirstClickCreatesTheBitmap()
 {
     TForm1 form(nullptr, 96);
@@ -395,6 +417,9 @@ void TForm1Test::graphFirstClickCreatesTheBitmap()
     QVERIFY(form.Image1->hasPicture());
     const QImage& picture = form.Image1->picture();
     QCOMPARE(picture.size(), QSize(409, 313));
+    // At device pixel ratio 1, as the surface draws it on a plain bitmap.
+    QCOMPARE(picture.devicePixelRatio(), 1.0);
+    QVERIFY(picture == graphDrawnApart(1));
     const QRgb black = qRgb(0, 0, 0);
     const QRgb white = qRgb(255, 255, 255);
     QCOMPARE(picture.pixel(201, 220), black); // a curve point
@@ -444,26 +469,63 @@ void TForm1Test::graphShownUnscaledFromTheCorner()
     QCOMPARE(shown, form.Image1->picture());
 }
 
-// Run with QT_SCALE_FACTOR=2 (a test of its own): the bitmap keeps the
-// image's size in logical pixels and is shown enlarged without smoothing.
+// Run with QT_SCALE_FACTOR=2 (a test of its own): the bitmap is made at the
+// screen's resolution and shown device pixel for device pixel.
 void TForm1Test::graphOnAHighDensityScreen()
 {
     TForm1 form(nullptr, 96);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const qreal ratio = form.devicePixelRatioF();
-    if (ratio <= 1)
-        QSKIP("needs a device pixel ratio above 1 (QT_SCALE_FACTOR=2)");
+    if (ratio != 2)
+        QSKIP("needs a device pixel ratio of 2 (QT_SCALE_FACTOR=2)");
+    form.Button1->click();
+    const QImage& picture = form.Image1->picture();
+    QCOMPARE(picture.size(), QSize(818, 626));
+    QCOMPARE(picture.devicePixelRatio(), 2.0);
+    // Curve and axes in 2 x 2 blocks, labels at device resolution: the
+    // surface's own test checks those pixels; here the window's are the same.
+    QVERIFY(picture == graphDrawnApart(2));
+    const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), picture.size());
+    QVERIFY(shown == picture);
+}
+
+// Run with QT_SCALE_FACTOR=1.25 and 1.5: a fractional ratio keeps the bitmap
+// at the image's logical size, shown enlarged to the nearest pixel, so no
+// pixel of the curve is lost or blurred.
+void TForm1Test::graphOnAFractionalDensityScreen()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const qreal ratio = form.devicePixelRatioF();
+    if (ratio == std::floor(ratio))
+        QSKIP("needs a fractional device pixel ratio (QT_SCALE_FACTOR=1.25 or 1.5)");
     form.Button1->click();
     const QImage& picture = form.Image1->picture();
     QCOMPARE(picture.size(), QSize(409, 313));
+    QCOMPARE(picture.devicePixelRatio(), 1.0);
+    QVERIFY(picture == graphDrawnApart(1));
     const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int r = qRound(ratio);
-    QCOMPARE(shown.size(), picture.size() * r);
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != picture.pixel(x / r, y / r))
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+    QCOMPARE(shown.size(), (QSizeF(409, 313) * ratio).toSize());
+    // Each shown pixel is the logical pixel its centre lies in (a centre on
+    // the border between two takes the first), and every logical pixel is
+    // shown at least once.
+    const auto source = [ratio](int shownAt) { return int(std::ceil((shownAt + 0.5) / ratio)) - 1; };
+    QImage shownAtLeastOnce(picture.size(), QImage::Format_RGB32);
+    shownAtLeastOnce.fill(Qt::black);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPoint from(source(x), source(y));
+            if (shown.pixel(x, y) != picture.pixel(from))
+                QFAIL(qPrintable(QStringLiteral("shown pixel %1,%2 is not %3,%4").arg(x).arg(y).arg(from.x()).arg(from.y())));
+            shownAtLeastOnce.setPixel(from, qRgb(255, 255, 255));
+        }
+    }
+    QImage everyPixel(picture.size(), QImage::Format_RGB32);
+    everyPixel.fill(Qt::white);
+    QVERIFY(shownAtLeastOnce == everyPixel);
 }
 
 void TForm1Test::boxText_data()

@@ -99,6 +99,15 @@ bool isSetGlyphByGlyph(const QString& text) noexcept
     return true;
 }
 
+// Device pixels per logical pixel of an image: its device pixel ratio, which
+// must be a whole number; 0 when it is not.
+int wholeRatio(const QImage& image) noexcept
+{
+    const qreal ratio = image.devicePixelRatio();
+    const int whole = qRound(ratio);
+    return whole >= 1 && ratio == whole ? whole : 0;
+}
+
 } // namespace
 
 QFont windowFont(int pixelSize)
@@ -126,8 +135,9 @@ QtSurface::QtSurface(QImage& image)
     , m_font(surfaceFont(image))
     , m_metrics(m_font, &image)
     , m_rawFont(QRawFont::fromFont(m_font))
+    , m_scale(wholeRatio(image))
 {
-    if (!hasPixelsOf32Bits(m_image) || !m_painter.begin(&m_image))
+    if (!hasPixelsOf32Bits(m_image) || m_scale == 0 || !m_painter.begin(&m_image))
         throw EInvalidOperation();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -137,8 +147,8 @@ QtSurface::QtSurface(QImage& image)
     // where they are until it ends.
     m_bits = m_image.bits();
     m_bytesPerLine = m_image.bytesPerLine();
-    m_width = m_image.width();
-    m_height = m_image.height();
+    m_width = m_image.width() / m_scale;
+    m_height = m_image.height() / m_scale;
 }
 
 QtSurface::~QtSurface()
@@ -151,7 +161,12 @@ void QtSurface::plot(long long x, long long y, QRgb colour)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
-    reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine)[x] = colour;
+    if (m_scale == 1) {
+        reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine)[x] = colour;
+        return;
+    }
+    for (long long row = y * m_scale; row < (y + 1) * m_scale; ++row)
+        std::fill_n(reinterpret_cast<QRgb*>(m_bits + row * m_bytesPerLine) + x * m_scale, m_scale, colour);
 }
 
 void QtSurface::setPixel(int x, int y, std::uint32_t rgb)

@@ -44,13 +44,19 @@ int fontPixelSize(int dotsPerInchY) noexcept;
 // drawn by a QPainter that stays open on the image for the surface's whole
 // lifetime, in the window font with plain (non-antialiased) glyphs.
 //
+// Coordinates are the image's logical pixels. On an image made for a
+// high-density screen (a whole-number device pixel ratio n above 1) each
+// pixel, and each pixel of a line, is a block of n x n device pixels, so the
+// drawing has the same pixels as at ratio 1, only larger; texts are drawn at
+// the device resolution, as sharp as the window's own text.
+//
 // The surface has the image to itself while it lives: destroy it before
 // showing, copying or otherwise touching the image (its painter ends then).
 class QtSurface : public Surface {
 public:
     // Throws EOutOfResources for a null image, EInvalidOperation for an image
-    // that cannot be painted on (not 32 bits per pixel, or already in use by
-    // another painter).
+    // that cannot be painted on (not 32 bits per pixel, a device pixel ratio
+    // that is not a whole number, or already in use by another painter).
     explicit QtSurface(QImage& image);
     ~QtSurface() override;
 
@@ -78,7 +84,8 @@ private:
     QRawFont m_rawFont;
     uchar* m_bits = nullptr;
     qsizetype m_bytesPerLine = 0;
-    int m_width = 0;
+    int m_scale = 1; // device pixels per logical pixel, across and down
+    int m_width = 0; // in logical pixels
     int m_height = 0;
     int m_penX = 0;
     int m_penY = 0;

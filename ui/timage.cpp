@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace x3cos {
 
 TImage::TImage(QWidget* parent) : QWidget(parent)
@@ -13,9 +15,14 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
 QImage& TImage::bitmap()
 {
     if (m_picture.isNull()) {
-        QImage created(size(), QImage::Format_RGB32);
+        // A fractional ratio would put some logical pixels on more device
+        // pixels than others; such a screen gets the logical-size bitmap.
+        const qreal ratio = devicePixelRatioF();
+        const int scale = ratio > 1 && std::floor(ratio) == ratio ? static_cast<int>(ratio) : 1;
+        QImage created(size() * scale, QImage::Format_RGB32);
         if (created.isNull())
             throw EOutOfResources();
+        created.setDevicePixelRatio(scale);
         created.fill(Qt::white);
         m_picture = std::move(created);
     }
@@ -28,7 +35,7 @@ void TImage::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(QPoint(0, 0), m_picture.size()), m_picture);
+    painter.drawImage(QRect(QPoint(0, 0), m_picture.deviceIndependentSize().toSize()), m_picture);
 }
 
 } // namespace x3cos
