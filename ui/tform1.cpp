@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tform1.h"
 
+#include "announcer.h"
 #include "bisection.h"
 #include "errordisplay.h"
 #include "exception.h"
@@ -49,7 +50,7 @@ struct Placement {
 
 constexpr std::array<Placement, 11> storedLayout{{
     {"Button1", {280, 408, 201, 57}, "Draws the graph of x^3 - cos x"},
-    {"Image1", {72, 32, 409, 313}, "Graph of x^3 - cos x"},
+    {"Image1", {72, 32, 409, 313}, "Nothing drawn yet; Button1 draws the graph"},
     {"Edit1", {648, 32, 81, 21}, "Left end of the interval"},
     {"Edit2", {648, 72, 81, 21}, "Right end of the interval"},
     {"Edit3", {648, 112, 81, 21}, "Tolerance"},
@@ -114,6 +115,7 @@ TForm1::TForm1(QWidget* parent, int ppi) : QWidget(parent)
     m_client->setAutoFillBackground(false);
 
     createControls();
+    m_announcer = new Announcer(this);
     if (ppi <= 0)
         ppi = qRound(screen()->logicalDotsPerInchY());
     scaleForScreen(ppi);
@@ -171,8 +173,15 @@ void TForm1::createControls()
         button->setDefault(false);
         button->setToolTip(button->accessibleDescription());
     }
-    Image1->setAccessibleName(Image1->accessibleDescription());
+    Image1->setAccessibleName(QStringLiteral("Graph of x^3 - cos x"));
     Image1->setFocusPolicy(Qt::NoFocus);
+
+    // Each caption is the label of what stands beside it; the fields keep
+    // their own accessible names.
+    Label2->setBuddy(Edit1);
+    Label3->setBuddy(Edit2);
+    Label4->setBuddy(Edit3);
+    Label5->setBuddy(Label1);
 
     setTabOrder(Button1, Edit1);
     setTabOrder(Edit1, Edit2);
@@ -333,6 +342,12 @@ void TForm1::Button1Click(QObject*)
     const NumberText text(m_separator);
     drawGraph(surface, [&text](long double value) { return text.write(value); });
     Image1->update();
+    Image1->setAccessibleDescription(
+        QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
+                       "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
+            .arg(QString::fromStdString(text.write(-1.8L)), QString::fromStdString(text.write(2.08L)),
+                 QString::fromStdString(text.write(0.87L))));
+    m_announcer->announce(QStringLiteral("Graph drawn"));
 }
 
 void TForm1::Button2Click(QObject*)
@@ -359,6 +374,8 @@ void TForm1::Button2Click(QObject*)
                                     QString::fromStdString(text.write(result.right)));
     Label1->setToolTip(detail);
     Label1->setAccessibleDescription(QStringLiteral("The root found; ") + detail);
+    // What a sighted user reads in Label1, spoken where the focus is.
+    m_announcer->announce(Label1->text(), detail);
 }
 
 } // namespace x3cos

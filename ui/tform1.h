@@ -25,6 +25,7 @@ class QScrollArea;
 
 namespace x3cos {
 
+class Announcer;
 class TImage;
 
 class TForm1 : public QWidget {
@@ -75,6 +76,7 @@ private:
 
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_client = nullptr;
+    Announcer* m_announcer = nullptr;
     char32_t m_separator = U'.';
     bool m_frameFitted = false;
 };
