@@ -12,6 +12,7 @@ build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core librs
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
       qt6-wayland weston
+      dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind
       lintian appstream man-db groff-base
       "${run[@]}")
@@ -19,6 +20,8 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
 # scripts/run.sh does.
 # lintian, appstream (appstreamcli), man-db and groff-base: the install and
 # package tests check the package, its AppStream metadata and manual page.
+# dbus-daemon (dbus-run-session), at-spi2-core, python3-gi and gir1.2-atspi-2.0:
+# tests/accessibility_test.py, a screen reader's view over AT-SPI.
 # clang (libFuzzer in libclang-rt; llvm-symbolizer from llvm names the
 # functions in sanitizer reports, which the suppressions match), clang-tidy, cppcheck and valgrind: the
 # -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,

@@ -240,7 +240,13 @@ void TForm1Test::accessibility()
     QCOMPARE(form.Button2->accessibleDescription(), QStringLiteral("Finds the root between the two ends"));
     QCOMPARE(form.Button2->toolTip(), QStringLiteral("Finds the root between the two ends"));
     QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found"));
-    QCOMPARE(form.Image1->accessibleDescription(), QStringLiteral("Graph of x^3 - cos x"));
+    QCOMPARE(form.Image1->accessibleName(), QStringLiteral("Graph of x^3 - cos x"));
+    QCOMPARE(form.Image1->accessibleDescription(), QStringLiteral("Nothing drawn yet; Button1 draws the graph"));
+    // Each caption labels its partner.
+    QCOMPARE(form.Label2->buddy(), form.Edit1);
+    QCOMPARE(form.Label3->buddy(), form.Edit2);
+    QCOMPARE(form.Label4->buddy(), form.Edit3);
+    QCOMPARE(form.Label5->buddy(), form.Label1);
     // Buttons and labels are read by their visible text.
     QVERIFY(form.Button1->accessibleName().isEmpty());
     QVERIFY(form.Label1->accessibleName().isEmpty());
@@ -254,6 +260,13 @@ void TForm1Test::accessibility()
     enter(form, "0", "1", "2");
     form.Button2->click();
     QCOMPARE(form.Label1->toolTip(), QStringLiteral("1 halving; the root lies between 0.5 and 1"));
+
+    // Once drawn, the image tells what it shows, with the regional separator.
+    x3cos::testing::SeparatorForm comma(QStringLiteral(","));
+    comma.Button1->click();
+    QCOMPARE(comma.Image1->accessibleDescription(),
+             QStringLiteral("The curve of x^3 - cos x for x from -1,8 to 2,08, crossing zero near x = 0,87, on axes "
+                            "through the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10"));
 }
 
 void TForm1Test::root_data()
