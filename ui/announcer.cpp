@@ -33,10 +33,14 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent)
 
 void Announcer::announce(const QString& message, const QString& detail)
 {
-    hide();
     setAccessibleName(message);
     setAccessibleDescription(detail);
-    show();
+    // Only a screen reader hears it: without one, showing costs a click
+    // time for nothing.
+    if (QAccessible::isActive()) {
+        hide();
+        show();
+    }
 }
 
 } // namespace x3cos
