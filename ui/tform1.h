@@ -11,6 +11,8 @@
 //    the root into Label1;
 //  - Button1Click draws the graph with drawGraph() on a QtSurface over
 //    Image1's bitmap.
+// Both tell a screen reader what they did (an Announcer), without moving the
+// focus: the root as Label1 shows it, or that the graph is drawn.
 // An exception that escapes a handler is shown by ErrorDisplay, and the
 // window goes on. The decimal separator comes from the user's regional
 // settings and is fetched again when the system announces a change.
