@@ -52,9 +52,8 @@ QImage shownOnScreen(QWidget& window)
 {
     const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage shot;
-    if (!QTest::qWaitFor([&] { return (shot = screenshot(&window)) == painted; }, 5000))
-        return {};
-    return shot;
+    x3cos::testing::waitUntil([&] { return (shot = screenshot(&window)) == painted; });
+    return shot == painted ? shot : QImage();
 }
 
 // How well a text in a rectangle of a screenshot reads: the contrast between
