@@ -11,7 +11,7 @@ build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core librs
 # librsvg2-bin: rsvg-convert, which makes the PNG icons from the SVG one.
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
-      qt6-wayland weston
+      qt6-wayland weston qt6-gtk-platformtheme gnome-themes-extra adwaita-qt6
       dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind
       lintian appstream man-db groff-base
@@ -25,7 +25,9 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
 # clang (libFuzzer in libclang-rt; llvm-symbolizer from llvm names the
 # functions in sanitizer reports, which the suppressions match), clang-tidy, cppcheck and valgrind: the
 # -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,
-# scripts/lint.sh, scripts/fuzz.sh and scripts/valgrind.sh.
+# scripts/lint.sh, scripts/fuzz.sh and scripts/valgrind.sh. Qt's GTK platform
+# theme, GTK's dark Adwaita and the Adwaita-Dark Qt style: the window under
+# dark themes (darktheme_test).
 bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
 # dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
 package=(dpkg-dev file)

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "graph.h"
+#include "labelcolour.h"
 #include "numbertext.h"
 #include "qtsurface.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPainter>
 #include <QRegion>
 #include <QRegularExpression>
@@ -106,6 +109,40 @@ QString firstOtherThan(const QImage& image, const QRect& rect, QRgb colour)
         }
     }
     return {};
+}
+
+// Sets the application's palette, as a theme does, for its lifetime.
+class ThemePalette {
+public:
+    explicit ThemePalette(const QPalette& palette) : m_previous(QGuiApplication::palette())
+    {
+        QGuiApplication::setPalette(palette);
+    }
+    ~ThemePalette() { QGuiApplication::setPalette(m_previous); }
+    ThemePalette(const ThemePalette&) = delete;
+    ThemePalette& operator=(const ThemePalette&) = delete;
+
+private:
+    QPalette m_previous;
+};
+
+// The default palette with another window-text colour.
+QPalette withWindowText(QRgb windowText)
+{
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(windowText));
+    return palette;
+}
+
+// A dark theme's palette: light text on dark grounds (GTK's Adwaita:dark).
+QPalette darkPalette()
+{
+    QPalette palette(QColor(0x32, 0x32, 0x32)); // buttons and window
+    palette.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    return palette;
 }
 
 } // namespace
@@ -399,6 +436,88 @@ private slots:
         const QImage first = dense.copy();
         drawGraphOn(dense);
         QVERIFY(dense == first);
+    }
+
+    void labelsInWindowTextWhereItReadsOnWhite_data()
+    {
+        QTest::addColumn<QRgb>("windowText");
+        QTest::addColumn<QRgb>("drawnIn");
+        // Light themes: the window-text colour, as it always was.
+        QTest::newRow("Qt's default, black") << 0xFF000000u << 0xFF000000u;
+        QTest::newRow("GNOME's light Adwaita") << 0xFF2E3436u << 0xFF2E3436u;
+        QTest::newRow("dark blue") << 0xFF00008Bu << 0xFF00008Bu;
+        // Too light for the white box: black, the pen's colour.
+        QTest::newRow("mid grey") << 0xFF808080u << 0xFF000000u;
+        QTest::newRow("GTK's Adwaita:dark") << 0xFFF0F0F0u << 0xFF000000u;
+        QTest::newRow("white") << 0xFFFFFFFFu << 0xFF000000u;
+        // Judged as it shows on white, kept with its alpha.
+        QTest::newRow("80 % black") << 0xCC000000u << 0xCC000000u;
+        QTest::newRow("half dark blue") << 0x8000008Bu << 0xFF000000u;
+    }
+
+    void labelsInWindowTextWhereItReadsOnWhite()
+    {
+        QFETCH(QRgb, windowText);
+        QFETCH(QRgb, drawnIn);
+        const ThemePalette theme(withWindowText(windowText));
+        for (const QString& text : {QStringLiteral("-1"), QStringLiteral("10"), QStringLiteral("Wo 0.5")}) {
+            QImage drawn = whiteBitmap(120, 20);
+            drawn.fill(0xFF808080u);
+            QImage expected = drawn.copy();
+            {
+                QtSurface surface(drawn);
+                surface.textOut(3, 4, text.toStdString());
+                // As texts have always been drawn, in the colour expected.
+                QPainter painter(&expected);
+                painter.setFont(surface.font());
+                painter.setPen(QColor::fromRgba(drawnIn));
+                const QFontMetrics metrics(surface.font(), &expected);
+                painter.fillRect(QRect(3, 4, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
+                painter.drawText(3, 4 + metrics.ascent(), text);
+            }
+            QVERIFY2(drawn == expected, qPrintable(text));
+        }
+    }
+
+    void graphLabelsReadUnderADarkPalette_data()
+    {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("ratio 1") << 1;
+        QTest::newRow("ratio 2") << 2;
+    }
+
+    void graphLabelsReadUnderADarkPalette()
+    {
+        QFETCH(int, ratio);
+        QImage light = whiteBitmap(409, 313, ratio);
+        drawGraphOn(light);
+        QImage dark = whiteBitmap(409, 313, ratio);
+        {
+            const ThemePalette theme(darkPalette());
+            QVERIFY(x3cos::contrastRatio(QGuiApplication::palette().color(QPalette::WindowText).rgb(), 0xFFFFFF) < 1.2);
+            drawGraphOn(dark);
+        }
+        QImage plain = whiteBitmap();
+        const QFontMetrics metrics(QtSurface(plain).font(), &plain);
+        for (const TickLabel& label : tickLabels) {
+            const QRect box = boxOf(label, metrics) & plain.rect();
+            const QRect deviceBox(box.topLeft() * ratio, box.size() * ratio);
+            int glyphPixels = 0;
+            for (int y = deviceBox.top(); y <= deviceBox.bottom(); ++y) {
+                for (int x = deviceBox.left(); x <= deviceBox.right(); ++x) {
+                    const QRgb pixel = dark.pixel(x, y);
+                    if (pixel == white)
+                        continue;
+                    ++glyphPixels;
+                    if (x3cos::contrastRatio(pixel, 0xFFFFFF) < x3cos::readableTextContrast)
+                        QFAIL(qPrintable(QStringLiteral("label %1: (%2, %3) is %4, unreadable on white")
+                                             .arg(QString::fromUtf8(label.text)).arg(x).arg(y).arg(pixel, 8, 16)));
+                }
+            }
+            QVERIFY2(glyphPixels > 0, label.text);
+        }
+        // The dark theme's graph is the default theme's, pixel for pixel.
+        QVERIFY(dark == light);
     }
 
     void nullBitmapIsOutOfResources()

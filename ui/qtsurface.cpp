@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "qtsurface.h"
+#include "labelcolour.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -141,7 +142,10 @@ QtSurface::QtSurface(QImage& image)
         throw EInvalidOperation();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
-    m_painter.setPen(QGuiApplication::palette().color(QPalette::WindowText)); // the system window-text colour
+    // Texts in the system window-text colour, unless a dark theme makes it too
+    // light to read on the white box: black then.
+    const QRgb windowText = QGuiApplication::palette().color(QPalette::WindowText).rgba();
+    m_painter.setPen(QColor::fromRgba(tickLabelColour(windowText)));
     m_painter.setFont(m_font);
     // The painter has the image to itself from now on, so its pixels stay
     // where they are until it ends.
