@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+#include "frameextents.h"
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QWindow>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#if defined(X3COS_HAVE_XCB) && QT_CONFIG(xcb)
+#define X3COS_X11 1
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#endif
+
+namespace x3cos {
+
+#ifdef X3COS_X11
+
+namespace {
+
+// How long a window manager that says it answers may take to answer.
+constexpr std::chrono::milliseconds answerTime{500};
+constexpr std::chrono::microseconds pollInterval{500};
+
+struct Reply {
+    xcb_get_property_reply_t* reply = nullptr;
+    ~Reply() { std::free(reply); }
+};
+
+} // namespace
+
+struct FrameExtents::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t supportingWmCheck = XCB_ATOM_NONE;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    std::vector<xcb_atom_t> bigStates; // maximised either way, or full screen
+
+    // The 32-bit values of a window's property of the given type.
+    std::vector<std::uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    {
+        const Reply r{xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr)};
+        if (!r.reply || r.reply->format != 32 || r.reply->type != type)
+            return {};
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(r.reply));
+        return {values, values + xcb_get_property_value_length(r.reply) / 4};
+    }
+
+    std::optional<QMargins> extents(xcb_window_t window) const
+    {
+        // left, right, top, bottom
+        const std::vector<std::uint32_t> v = property(window, frameExtents, XCB_ATOM_CARDINAL);
+        if (v.size() != 4)
+            return std::nullopt;
+        return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                        static_cast<int>(v[3]));
+    }
+};
+
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+std::unique_ptr<FrameExtents> FrameExtents::create(QWindow* window, std::function<void()> changed)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window || !window->handle())
+        return nullptr;
+    auto x = std::make_unique<Connection>();
+    x->c = x11->connection();
+    xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x->c, xcb_query_tree(x->c, id), nullptr);
+    if (!tree)
+        return nullptr;
+    x->root = tree->root;
+    std::free(tree);
+    x->frameExtents = intern(x->c, "_NET_FRAME_EXTENTS");
+    x->requestFrameExtents = intern(x->c, "_NET_REQUEST_FRAME_EXTENTS");
+    x->supported = intern(x->c, "_NET_SUPPORTED");
+    x->supportingWmCheck = intern(x->c, "_NET_SUPPORTING_WM_CHECK");
+    x->wmState = intern(x->c, "_NET_WM_STATE");
+    for (const char* state : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"})
+        x->bigStates.push_back(intern(x->c, state));
+    return std::unique_ptr<FrameExtents>(new FrameExtents(std::move(x), id, std::move(changed)));
+}
+
+FrameExtents::FrameExtents(std::unique_ptr<Connection> connection, std::uint32_t window,
+                           std::function<void()> changed)
+    : m_x(std::move(connection)), m_window(window), m_changed(std::move(changed))
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+FrameExtents::~FrameExtents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool FrameExtents::windowManagerRuns() const
+{
+    // An EWMH window manager names a window of its own on the root window,
+    // and names it again on that window; a name left behind by one that
+    // has gone points nowhere, or to a window without it.
+    const std::vector<std::uint32_t> check = m_x->property(m_x->root, m_x->supportingWmCheck, XCB_ATOM_WINDOW);
+    if (check.size() != 1)
+        return false;
+    const std::vector<std::uint32_t> again = m_x->property(check[0], m_x->supportingWmCheck, XCB_ATOM_WINDOW);
+    return again.size() == 1 && again[0] == check[0];
+}
+
+bool FrameExtents::windowManagerSupports(std::uint32_t atom) const
+{
+    for (const std::uint32_t supported : m_x->property(m_x->root, m_x->supported, XCB_ATOM_ATOM))
+        if (supported == atom)
+            return true;
+    return false;
+}
+
+std::optional<QMargins> FrameExtents::request()
+{
+    if (!windowManagerRuns())
+        return QMargins();
+    if (!windowManagerSupports(m_x->requestFrameExtents))
+        return std::nullopt;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_window;
+    message.type = m_x->requestFrameExtents;
+    xcb_send_event(m_x->c, 0, m_x->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_x->c);
+
+    // The answer is a property on the window; each look is a round trip, so
+    // it also sees the answer as soon as the server has it.
+    const auto deadline = std::chrono::steady_clock::now() + answerTime;
+    for (;;) {
+        if (std::optional<QMargins> frame = m_x->extents(m_window))
+            return frame;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+std::optional<QMargins> FrameExtents::current() const
+{
+    return m_x->extents(m_window);
+}
+
+QSize FrameExtents::size() const
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, m_window), nullptr);
+    const QSize result = geometry ? QSize(geometry->width, geometry->height) : QSize();
+    std::free(geometry);
+    return result;
+}
+
+bool FrameExtents::maximised() const
+{
+    for (const std::uint32_t state : m_x->property(m_window, m_x->wmState, XCB_ATOM_ATOM))
+        for (const xcb_atom_t big : m_x->bigStates)
+            if (state == big)
+                return true;
+    return false;
+}
+
+bool FrameExtents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    if (notify->window == m_window && notify->atom == m_x->frameExtents)
+        // Qt takes its own note of the new frame after the filters have run.
+        QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
+    return false;
+}
+
+#else // no X11
+
+struct FrameExtents::Connection {};
+
+std::unique_ptr<FrameExtents> FrameExtents::create(QWindow*, std::function<void()>)
+{
+    return nullptr;
+}
+
+FrameExtents::~FrameExtents() = default;
+
+std::optional<QMargins> FrameExtents::request()
+{
+    return std::nullopt;
+}
+
+std::optional<QMargins> FrameExtents::current() const
+{
+    return std::nullopt;
+}
+
+QSize FrameExtents::size() const
+{
+    return {};
+}
+
+bool FrameExtents::maximised() const
+{
+    return false;
+}
+
+bool FrameExtents::nativeEventFilter(const QByteArray&, void*, qintptr*)
+{
+    return false;
+}
+
+#endif
+
+} // namespace x3cos
