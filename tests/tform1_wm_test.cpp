@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QtTest>
 
@@ -125,12 +126,12 @@ public:
     {
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, atom(name), type, 32,
                             static_cast<std::uint32_t>(v.size()), v.data());
-        xcb_aux_sync();
+        sync();
     }
     void deleteProperty(xcb_window_t window, const char* name)
     {
         xcb_delete_property(m_c, window, atom(name));
-        xcb_aux_sync();
+        sync();
     }
     xcb_window_t root() const { return m_root; }
 
@@ -148,7 +149,7 @@ public:
     {
         const std::uint32_t values[] = {std::uint32_t(size.width()), std::uint32_t(size.height())};
         xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-        xcb_aux_sync();
+        sync();
     }
 
     // As the user dragging the window would: puts its client area there.
@@ -156,7 +157,7 @@ public:
     {
         const std::uint32_t values[] = {std::uint32_t(at.x()), std::uint32_t(at.y())};
         xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-        xcb_aux_sync();
+        sync();
     }
 
     // As a taskbar or the title bar's button does: asks the window manager.
@@ -173,11 +174,11 @@ public:
         message.data.data32[3] = 2; // from the user
         xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
-        xcb_aux_sync();
+        sync();
     }
 
 private:
-    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
     xcb_connection_t* m_c;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -325,11 +326,48 @@ private slots:
         QCOMPARE(m_x.client(id).size(), restored);
     }
 
+    void unaskedTheFrameIsFittedWhenReported()
+    {
+        // A window manager that cannot be asked beforehand: the one running
+        // says it cannot, for the while. It reports the frame when it takes
+        // the window on.
+        if (!m_x.windowManagerRuns())
+            QSKIP("needs a window manager");
+        const xcb_window_t root = m_x.root();
+        const auto supported = m_x.property(root, "_NET_SUPPORTED", XCB_ATOM_ATOM);
+        auto without = supported;
+        std::erase(without, m_x.atom("_NET_REQUEST_FRAME_EXTENTS"));
+        QVERIFY(without.size() < supported.size());
+        m_x.setProperty(root, "_NET_SUPPORTED", XCB_ATOM_ATOM, without);
+        struct Restore {
+            Observer& x;
+            std::vector<std::uint32_t> supported;
+            ~Restore() { x.setProperty(x.root(), "_NET_SUPPORTED", XCB_ATOM_ATOM, supported); }
+        } restore{m_x, supported};
+
+        TForm1 form;
+        form.show();
+        const auto id = static_cast<xcb_window_t>(form.winId());
+        const QList<Sample> samples = watch(m_x, id, 1000);
+        QVERIFY(!samples.isEmpty());
+        // The frame's corner is in place from the start, and so are the
+        // controls; only the right and bottom edges come in, once.
+        QSet<QSize> sizes;
+        for (const Sample& s : samples) {
+            QVERIFY2(s.outer.topLeft() == storedFrame.topLeft(), qPrintable(describe(s)));
+            QVERIFY2(s.client.topLeft() == samples.front().client.topLeft(), qPrintable(describe(s)));
+            sizes.insert(s.client.size());
+        }
+        QVERIFY(sizes.size() <= 2);
+        QCOMPARE(samples.back().outer, storedFrame);
+    }
+
     void aFrameReportedLateIsFittedThen()
     {
-        // A window manager that says it tells frames beforehand but never
-        // answers; it reports the frame (here: the test does) only once the
-        // window is up, and again when the frame changes.
+        // Played here by the test: a window manager that says it tells the
+        // frame beforehand but does not answer. It takes the window on later,
+        // putting it into a frame whose corner is where the window asked,
+        // and later still changes the frame, keeping its corner.
         if (m_x.windowManagerRuns())
             QSKIP("needs the X server to itself");
         const xcb_window_t root = m_x.root();
@@ -352,15 +390,18 @@ private slots:
         QCOMPARE(m_x.client(id), storedFrame);
 
         const QMargins frame(3, 21, 5, 7);
+        m_x.move(id, storedFrame.topLeft() + QPoint(frame.left(), frame.top()));
         m_x.reportExtents(id, frame);
         QTRY_COMPARE(m_x.client(id), storedFrame.marginsRemoved(frame));
 
-        // The user moves it; a changed frame keeps the corner where the user
-        // put it.
-        m_x.move(id, QPoint(300, 200) + QPoint(frame.left(), frame.top()));
-        QTRY_COMPARE(form.geometry().topLeft(), QPoint(303, 221));
-        m_x.reportExtents(id, QMargins(1, 20, 1, 5));
-        QTRY_COMPARE(m_x.outer(id), QRect(QPoint(300, 200), storedFrame.size()));
+        // The user has moved it; then the frame changes.
+        const QPoint corner(300, 200);
+        m_x.move(id, corner + QPoint(frame.left(), frame.top()));
+        QTRY_COMPARE(form.geometry().topLeft(), corner + QPoint(frame.left(), frame.top()));
+        const QMargins thinner(1, 20, 1, 5);
+        m_x.move(id, corner + QPoint(thinner.left(), thinner.top()));
+        m_x.reportExtents(id, thinner);
+        QTRY_COMPARE(m_x.outer(id), QRect(corner, storedFrame.size()));
     }
 
 private:

@@ -26,7 +26,7 @@ namespace x3cos {
 namespace {
 
 // How long a window manager that says it answers may take to answer.
-constexpr std::chrono::milliseconds answerTime{500};
+constexpr std::chrono::milliseconds answerTime{250};
 constexpr std::chrono::microseconds pollInterval{500};
 
 struct Reply {
@@ -177,6 +177,15 @@ QSize FrameExtents::size() const
     return result;
 }
 
+QPoint FrameExtents::position() const
+{
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        m_x->c, xcb_translate_coordinates(m_x->c, m_window, m_x->root, 0, 0), nullptr);
+    const QPoint result = at ? QPoint(at->dst_x, at->dst_y) : QPoint();
+    std::free(at);
+    return result;
+}
+
 bool FrameExtents::maximised() const
 {
     for (const std::uint32_t state : m_x->property(m_window, m_x->wmState, XCB_ATOM_ATOM))
@@ -222,6 +231,11 @@ std::optional<QMargins> FrameExtents::current() const
 }
 
 QSize FrameExtents::size() const
+{
+    return {};
+}
+
+QPoint FrameExtents::position() const
 {
     return {};
 }

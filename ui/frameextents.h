@@ -17,6 +17,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 
 #include <cstdint>
@@ -49,6 +50,7 @@ public:
     // maximised (either way) or full screen, as the X server has them now:
     // a window manager's reply to the user may still be on its way to Qt.
     QSize size() const;
+    QPoint position() const; // the client area's corner on the screen
     bool maximised() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

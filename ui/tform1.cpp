@@ -285,7 +285,16 @@ void TForm1::placeFrame()
     m_frameFitted = true;
     if (size() != storedFrame.size())
         return; // resized before it was shown: that size stays
-    fitFrame(m_frameExtents->request().value_or(QMargins()), storedFrame.topLeft());
+    const std::optional<QMargins> frame = m_frameExtents->request();
+    if (frame) {
+        fitFrame(*frame, storedFrame.topLeft());
+    } else {
+        // No word of the frame yet: the frame's corner goes to the stored
+        // place, whatever the frame, and its size is fitted when reported.
+        m_frame = QMargins();
+        m_fittedSize = storedFrame.size();
+        windowHandle()->setFramePosition(storedFrame.topLeft());
+    }
 }
 
 void TForm1::fitFrame(const QMargins& frame, QPoint corner)
@@ -299,18 +308,24 @@ void TForm1::refitFrame()
 {
     // Never undo what the user has done: a maximised window, or one resized
     // since it was fitted, keeps its size and place for good.
+    // Qt may not have heard yet of a change the window manager is making
+    // along with the frame (maximising), so the X server is asked too.
     if (m_fittedSize.isEmpty())
         return;
+    const std::optional<QMargins> frame = m_frameExtents->current();
+    if (!frame || *frame == m_frame)
+        return; // the frame fitted already: nothing to decide
     if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || m_frameExtents->maximised() ||
         size() != m_fittedSize || m_frameExtents->size() != m_fittedSize) {
         m_fittedSize = QSize();
         return;
     }
-    const std::optional<QMargins> frame = m_frameExtents->current();
-    if (!frame || *frame == m_frame)
-        return;
-    // The frame's corner stays where it is, where the user may have moved it.
-    fitFrame(*frame, geometry().topLeft() - QPoint(m_frame.left(), m_frame.top()));
+    // The window manager has put the client area into the new frame, whose
+    // corner stays where it is (where the user may have moved it); only the
+    // size changes.
+    m_frame = *frame;
+    m_fittedSize = storedFrame.size().shrunkBy(*frame);
+    setGeometry(QRect(m_frameExtents->position(), m_fittedSize));
 }
 
 void TForm1::fitFrameToStoredSize()
