@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QScreen>
 #include <QWindow>
 
 #include <chrono>
@@ -80,6 +81,22 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name)
 
 } // namespace
 
+namespace {
+
+// The X server counts device pixels, Qt logical ones (QT_SCALE_FACTOR and
+// the like); a screen's corner is the same in both.
+qreal ratioOf(const QWindow* window)
+{
+    return window ? window->devicePixelRatio() : 1.0;
+}
+
+int logical(int pixels, qreal ratio)
+{
+    return qRound(pixels / ratio);
+}
+
+} // namespace
+
 std::unique_ptr<FrameExtents> FrameExtents::create(QWindow* window, std::function<void()> changed)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -100,7 +117,9 @@ std::unique_ptr<FrameExtents> FrameExtents::create(QWindow* window, std::functio
     x->wmState = intern(x->c, "_NET_WM_STATE");
     for (const char* state : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"})
         x->bigStates.push_back(intern(x->c, state));
-    return std::unique_ptr<FrameExtents>(new FrameExtents(std::move(x), id, std::move(changed)));
+    auto extents = std::unique_ptr<FrameExtents>(new FrameExtents(std::move(x), id, std::move(changed)));
+    extents->m_qwindow = window;
+    return extents;
 }
 
 FrameExtents::FrameExtents(std::unique_ptr<Connection> connection, std::uint32_t window,
@@ -156,7 +175,7 @@ std::optional<QMargins> FrameExtents::request()
     // it also sees the answer as soon as the server has it.
     const auto deadline = std::chrono::steady_clock::now() + answerTime;
     for (;;) {
-        if (std::optional<QMargins> frame = m_x->extents(m_window))
+        if (std::optional<QMargins> frame = current())
             return frame;
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
@@ -166,13 +185,20 @@ std::optional<QMargins> FrameExtents::request()
 
 std::optional<QMargins> FrameExtents::current() const
 {
-    return m_x->extents(m_window);
+    const std::optional<QMargins> frame = m_x->extents(m_window);
+    if (!frame)
+        return std::nullopt;
+    const qreal ratio = ratioOf(m_qwindow);
+    return QMargins(logical(frame->left(), ratio), logical(frame->top(), ratio), logical(frame->right(), ratio),
+                    logical(frame->bottom(), ratio));
 }
 
 QSize FrameExtents::size() const
 {
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, m_window), nullptr);
-    const QSize result = geometry ? QSize(geometry->width, geometry->height) : QSize();
+    const qreal ratio = ratioOf(m_qwindow);
+    const QSize result =
+        geometry ? QSize(logical(geometry->width, ratio), logical(geometry->height, ratio)) : QSize();
     std::free(geometry);
     return result;
 }
@@ -181,7 +207,11 @@ QPoint FrameExtents::position() const
 {
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
         m_x->c, xcb_translate_coordinates(m_x->c, m_window, m_x->root, 0, 0), nullptr);
-    const QPoint result = at ? QPoint(at->dst_x, at->dst_y) : QPoint();
+    const qreal ratio = ratioOf(m_qwindow);
+    const QPoint origin = m_qwindow && m_qwindow->screen() ? m_qwindow->screen()->geometry().topLeft() : QPoint();
+    const QPoint result = at ? origin + QPoint(logical(at->dst_x - origin.x(), ratio),
+                                               logical(at->dst_y - origin.y(), ratio))
+                             : QPoint();
     std::free(at);
     return result;
 }

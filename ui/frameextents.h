@@ -17,6 +17,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QSize>
 
@@ -25,7 +26,7 @@
 #include <memory>
 #include <optional>
 
-class QWindow;
+#include <QWindow>
 
 namespace x3cos {
 
@@ -39,6 +40,7 @@ public:
     static std::unique_ptr<FrameExtents> create(QWindow* window, std::function<void()> changed);
     ~FrameExtents() override;
 
+    // All in Qt's logical pixels.
     // Asks the window manager, before the window is mapped, for the frame it
     // will give the window, and waits up to a moment for the answer. Without
     // a window manager the frame is nothing (zero margins); a window manager
@@ -63,6 +65,7 @@ private:
 
     std::unique_ptr<Connection> m_x;
     std::uint32_t m_window;
+    QPointer<QWindow> m_qwindow;
     std::function<void()> m_changed;
 };
 

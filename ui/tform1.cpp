@@ -285,9 +285,10 @@ void TForm1::placeFrame()
     m_frameFitted = true;
     if (size() != storedFrame.size())
         return; // resized before it was shown: that size stays
-    const std::optional<QMargins> frame = m_frameExtents->request();
-    if (frame) {
-        fitFrame(*frame, storedFrame.topLeft());
+    if (const std::optional<QMargins> frame = m_frameExtents->request()) {
+        m_frame = *frame;
+        m_fittedSize = storedFrame.size().shrunkBy(*frame);
+        setGeometry(storedFrame.marginsRemoved(*frame));
     } else {
         // No word of the frame yet: the frame's corner goes to the stored
         // place, whatever the frame, and its size is fitted when reported.
@@ -297,19 +298,12 @@ void TForm1::placeFrame()
     }
 }
 
-void TForm1::fitFrame(const QMargins& frame, QPoint corner)
-{
-    m_frame = frame;
-    m_fittedSize = storedFrame.size().shrunkBy(frame);
-    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), m_fittedSize));
-}
-
 void TForm1::refitFrame()
 {
     // Never undo what the user has done: a maximised window, or one resized
-    // since it was fitted, keeps its size and place for good.
-    // Qt may not have heard yet of a change the window manager is making
-    // along with the frame (maximising), so the X server is asked too.
+    // since it was fitted, keeps its size and place for good. Qt may not
+    // have heard yet of a change the window manager makes along with the
+    // frame (maximising), so the X server is asked too.
     if (m_fittedSize.isEmpty())
         return;
     const std::optional<QMargins> frame = m_frameExtents->current();

@@ -16,6 +16,8 @@
 // An exception that escapes a handler is shown by ErrorDisplay, and the
 // window goes on. The decimal separator comes from the user's regional
 // settings and is fetched again when the system announces a change.
+// The stored place and size are the outer frame's: on X11 the window asks
+// the window manager for its frame (FrameExtents) before it is first shown.
 
 #include <QMargins>
 #include <QSize>
@@ -79,7 +81,6 @@ private:
     void fetchDecimalSeparator();
     void updateExtent();
     void placeFrame();
-    void fitFrame(const QMargins& frame, QPoint corner);
     void refitFrame();
     void fitFrameToStoredSize();
     void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
