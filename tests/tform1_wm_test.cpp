@@ -275,8 +275,10 @@ private slots:
         click(id, {20, 380});
         if (QTest::currentTestFailed())
             return;
-        if (m_x.windowManagerRuns())
-            QTRY_VERIFY(form.isActiveWindow());
+        if (m_x.windowManagerRuns()) {
+            x3cos::testing::waitUntil([&] { return form.isActiveWindow(); });
+            QVERIFY(form.isActiveWindow());
+        }
         verifySteady(watch(m_x, id, 500), client);
         QCOMPARE(form.frameGeometry(), storedFrame);
     }
@@ -286,10 +288,11 @@ private slots:
         TForm1 form;
         form.show();
         const auto id = static_cast<xcb_window_t>(form.winId());
-        QTRY_COMPARE(m_x.outer(id), storedFrame);
+        QVERIFY(shownInPlace(id));
         const QSize users = form.size() - QSize(100, 50);
         m_x.resize(id, users);
-        QTRY_COMPARE(form.size(), users);
+        x3cos::testing::waitUntil([&] { return form.size() == users; });
+        QCOMPARE(form.size(), users);
         // Neither activation nor a frame reported afresh brings the stored
         // size back.
         click(id, {20, 20});
@@ -306,10 +309,12 @@ private slots:
         TForm1 form;
         form.show();
         const auto id = static_cast<xcb_window_t>(form.winId());
-        QTRY_COMPARE(m_x.outer(id), storedFrame);
+        QVERIFY(shownInPlace(id));
         m_x.maximise(id, true);
-        QTRY_VERIFY(form.isMaximized());
-        QTRY_VERIFY(form.width() > storedFrame.width());
+        x3cos::testing::waitUntil([&] { return form.isMaximized(); });
+        QVERIFY(form.isMaximized());
+        x3cos::testing::waitUntil([&] { return form.width() > storedFrame.width(); });
+        QVERIFY(form.width() > storedFrame.width());
         m_x.reportExtents(id, m_x.extents(id) + QMargins(2, 3, 4, 5));
         const QSize maximised = m_x.client(id).size();
         watch(m_x, id, 300);
@@ -318,7 +323,8 @@ private slots:
 
         // Restored, it is the user's still.
         m_x.maximise(id, false);
-        QTRY_VERIFY(!form.isMaximized());
+        x3cos::testing::waitUntil([&] { return !form.isMaximized(); });
+        QVERIFY(!form.isMaximized());
         watch(m_x, id, 300);
         const QSize restored = m_x.client(id).size();
         m_x.reportExtents(id, QMargins(7, 8, 9, 10));
@@ -386,25 +392,40 @@ private slots:
         TForm1 form;
         form.show();
         const auto id = static_cast<xcb_window_t>(form.winId());
-        QTRY_VERIFY(m_x.viewable(id));
+        x3cos::testing::waitUntil([&] { return m_x.viewable(id); });
+        QVERIFY(m_x.viewable(id));
         QCOMPARE(m_x.client(id), storedFrame);
 
         const QMargins frame(3, 21, 5, 7);
         m_x.move(id, storedFrame.topLeft() + QPoint(frame.left(), frame.top()));
         m_x.reportExtents(id, frame);
-        QTRY_COMPARE(m_x.client(id), storedFrame.marginsRemoved(frame));
+        x3cos::testing::waitUntil([&] { return m_x.client(id) == storedFrame.marginsRemoved(frame); });
+        QCOMPARE(m_x.client(id), storedFrame.marginsRemoved(frame));
 
         // The user has moved it; then the frame changes.
         const QPoint corner(300, 200);
-        m_x.move(id, corner + QPoint(frame.left(), frame.top()));
-        QTRY_COMPARE(form.geometry().topLeft(), corner + QPoint(frame.left(), frame.top()));
+        const QPoint moved = corner + QPoint(frame.left(), frame.top());
+        m_x.move(id, moved);
+        x3cos::testing::waitUntil([&] { return form.geometry().topLeft() == moved; });
+        QCOMPARE(form.geometry().topLeft(), moved);
         const QMargins thinner(1, 20, 1, 5);
         m_x.move(id, corner + QPoint(thinner.left(), thinner.top()));
         m_x.reportExtents(id, thinner);
-        QTRY_COMPARE(m_x.outer(id), QRect(corner, storedFrame.size()));
+        x3cos::testing::waitUntil([&] { return m_x.outer(id) == QRect(corner, storedFrame.size()); });
+        QCOMPARE(m_x.outer(id), QRect(corner, storedFrame.size()));
     }
 
 private:
+    // On the screen, with the stored outer frame. (While a window manager
+    // takes the window on, the window is for a moment in a frame not yet
+    // placed, and not mapped.)
+    bool shownInPlace(xcb_window_t window)
+    {
+        const auto inPlace = [&] { return m_x.viewable(window) && m_x.outer(window) == storedFrame; };
+        x3cos::testing::waitUntil(inPlace);
+        return inPlace();
+    }
+
     Observer m_x;
 };
 
