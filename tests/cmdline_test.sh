@@ -22,6 +22,21 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# A picture of the window once it has been painted: two in a row alike.
+picture() {
+  local window=$1 file=$2
+  xwd -id "$window" -silent | xwdtopnm 2>/dev/null >"$file"
+  for ((i = 0; i < 20; i++)); do
+    sleep 0.2
+    xwd -id "$window" -silent | xwdtopnm 2>/dev/null >"$file.next"
+    if cmp -s "$file" "$file.next"; then
+      break
+    fi
+    mv "$file.next" "$file"
+  done
+  rm -f "$file.next"
+}
+
 # Starts the program with the given arguments, takes a picture of its window
 # into $work/NAME.pnm, closes it and checks its caption, output and exit code.
 run() {
@@ -40,10 +55,9 @@ run() {
     fail "x3cos $* showed no window (exit code $status): $(cat "$work/$name.stderr.txt")"
     return
   fi
-  sleep 0.5 # the first paint
   caption=$(xdotool getwindowname "$window")
   [[ "$caption" == Form1 ]] || fail "x3cos $*: caption '$caption', not 'Form1'"
-  xwd -id "$window" -silent | xwdtopnm 2>/dev/null >"$work/$name.pnm"
+  picture "$window" "$work/$name.pnm"
   python3 "$root/scripts/x11close.py" "$window"
   wait "$pid" || status=$?
   [[ $status -eq 0 ]] || fail "x3cos $*: exit code $status"
