@@ -4,6 +4,7 @@
 # it one with scripts/with-xvfb.sh), in a private D-Bus session as a desktop
 # would have, and stops the window manager afterwards.
 #   with_wm.sh none|openbox|openbox-nofocus|xfwm4|metacity COMMAND [ARG...]
+# Each with its default settings, as installed;
 # openbox-nofocus is openbox set not to focus new windows.
 set -euo pipefail
 wm=$1
@@ -31,8 +32,8 @@ case "$wm" in
     sed 's|<focusNew>yes</focusNew>|<focusNew>no</focusNew>|' /etc/xdg/openbox/rc.xml >"$work/rc.xml"
     grep -q '<focusNew>no</focusNew>' "$work/rc.xml"
     openbox --sm-disable --config-file "$work/rc.xml" >"$work/wm.log" 2>&1 & ;;
-  xfwm4) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
-  metacity) metacity --compositor=none >"$work/wm.log" 2>&1 & ;;
+  xfwm4) xfwm4 --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+  metacity) metacity >"$work/wm.log" 2>&1 & ;;
   *) echo "with_wm.sh: unknown window manager '$wm'" >&2; exit 2 ;;
 esac
 wm_pid=$!
