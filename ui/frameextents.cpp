@@ -15,6 +15,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,19 +71,6 @@ struct FrameExtents::Connection {
 
 namespace {
 
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
-
-namespace {
-
 // The X server counts device pixels, Qt logical ones (QT_SCALE_FACTOR and
 // the like); a screen's corner is the same in both.
 qreal ratioOf(const QWindow* window)
@@ -104,19 +92,33 @@ std::unique_ptr<FrameExtents> FrameExtents::create(QWindow* window, std::functio
         return nullptr;
     auto x = std::make_unique<Connection>();
     x->c = x11->connection();
-    xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const auto id = static_cast<xcb_window_t>(window->winId());
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x->c, xcb_query_tree(x->c, id), nullptr);
     if (!tree)
         return nullptr;
     x->root = tree->root;
     std::free(tree);
-    x->frameExtents = intern(x->c, "_NET_FRAME_EXTENTS");
-    x->requestFrameExtents = intern(x->c, "_NET_REQUEST_FRAME_EXTENTS");
-    x->supported = intern(x->c, "_NET_SUPPORTED");
-    x->supportingWmCheck = intern(x->c, "_NET_SUPPORTING_WM_CHECK");
-    x->wmState = intern(x->c, "_NET_WM_STATE");
-    for (const char* state : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"})
-        x->bigStates.push_back(intern(x->c, state));
+    // All the names asked at once, and then all the answers taken: one
+    // round trip.
+    constexpr std::array names{"_NET_FRAME_EXTENTS",          "_NET_REQUEST_FRAME_EXTENTS",
+                               "_NET_SUPPORTED",              "_NET_SUPPORTING_WM_CHECK",
+                               "_NET_WM_STATE",               "_NET_WM_STATE_MAXIMIZED_VERT",
+                               "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"};
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        cookies[i] = xcb_intern_atom(x->c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, names.size()> atoms{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(x->c, cookies[i], nullptr);
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+    }
+    x->frameExtents = atoms[0];
+    x->requestFrameExtents = atoms[1];
+    x->supported = atoms[2];
+    x->supportingWmCheck = atoms[3];
+    x->wmState = atoms[4];
+    x->bigStates = {atoms[5], atoms[6], atoms[7]};
     auto extents = std::unique_ptr<FrameExtents>(new FrameExtents(std::move(x), id, std::move(changed)));
     extents->m_qwindow = window;
     return extents;

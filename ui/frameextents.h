@@ -17,16 +17,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include <QWindow>
 
 namespace x3cos {
 
@@ -40,7 +39,8 @@ public:
     static std::unique_ptr<FrameExtents> create(QWindow* window, std::function<void()> changed);
     ~FrameExtents() override;
 
-    // All in Qt's logical pixels.
+    // Sizes and places are in Qt's logical pixels.
+
     // Asks the window manager, before the window is mapped, for the frame it
     // will give the window, and waits up to a moment for the answer. Without
     // a window manager the frame is nothing (zero margins); a window manager
