@@ -18,7 +18,8 @@ mkdir -p "$work"
 rm -f "$work"/*.pnm "$work"/*.txt
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -46,7 +47,9 @@ run() {
   local pid=$! window="" status=0 caption
   for ((i = 0; i < 100; i++)); do
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [[ -z "$window" ]] && kill -0 "$pid" 2>/dev/null || break
+    if [[ -n "$window" ]] || ! kill -0 "$pid" 2>/dev/null; then
+      break
+    fi
     sleep 0.1
   done
   if [[ -z "$window" ]]; then

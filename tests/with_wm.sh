@@ -17,6 +17,7 @@ if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
 fi
 work=$(mktemp -d)
 wm_pid=
+# shellcheck disable=SC2317 # run by the trap
 cleanup() {
   if [[ -n "$wm_pid" ]]; then
     kill "$wm_pid" 2>/dev/null || true
