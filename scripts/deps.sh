@@ -7,12 +7,14 @@
 # needs no network.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libqt6svg6 fonts-dejavu-core librsvg2-bin)
+build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libqt6svg6 fonts-dejavu-core librsvg2-bin)
 # librsvg2-bin: rsvg-convert, which makes the PNG icons from the SVG one.
+# libxcb1-dev: the window asks an X11 window manager for its frame.
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
       qt6-wayland weston qt6-gtk-platformtheme gnome-themes-extra adwaita-qt6
       dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+      openbox xfwm4 metacity x11-utils
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind
       lintian appstream man-db groff-base
       "${run[@]}")
@@ -22,6 +24,9 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
 # package tests check the package, its AppStream metadata and manual page.
 # dbus-daemon (dbus-run-session), at-spi2-core, python3-gi and gir1.2-atspi-2.0:
 # tests/accessibility_test.py, a screen reader's view over AT-SPI.
+# openbox, xfwm4, metacity (xfwm4 and metacity want a D-Bus session, from
+# dbus-daemon) and x11-utils (xprop): the window's frame under real window
+# managers.
 # clang (libFuzzer in libclang-rt; llvm-symbolizer from llvm names the
 # functions in sanitizer reports, which the suppressions match), clang-tidy, cppcheck and valgrind: the
 # -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,

@@ -5,6 +5,7 @@
 #include "bisection.h"
 #include "errordisplay.h"
 #include "exception.h"
+#include "frameextents.h"
 #include "graph.h"
 #include "numbertext.h"
 #include "qtsurface.h"
@@ -250,8 +251,18 @@ bool TForm1::event(QEvent* event)
         fetchDecimalSeparator();
         break;
     case QEvent::Show:
+        if (!m_frameFitted && !m_frameExtents)
+            placeFrame();
+        fitFrameToStoredSize();
+        break;
     case QEvent::WindowActivate:
         fitFrameToStoredSize();
+        break;
+    case QEvent::WindowStateChange:
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            m_frameFitted = true; // the frame is the user's from now on
+            m_fittedSize = QSize();
+        }
         break;
     default:
         break;
@@ -259,10 +270,62 @@ bool TForm1::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void TForm1::placeFrame()
+{
+    // Shown for the first time, not yet on the screen: on X11 the window
+    // manager tells the frame it will give the window, so the client area
+    // can be put where the stored frame leaves it before the first frame is
+    // drawn. A frame it reports later (it did not answer in time, or the
+    // frame changes) is fitted when it is reported.
+    if (!windowHandle())
+        return;
+    m_frameExtents = FrameExtents::create(windowHandle(), [this] { refitFrame(); });
+    if (!m_frameExtents)
+        return; // not X11: fitted once Qt knows the frame
+    m_frameFitted = true;
+    if (size() != storedFrame.size())
+        return; // resized before it was shown: that size stays
+    if (const std::optional<QMargins> frame = m_frameExtents->request()) {
+        m_frame = *frame;
+        m_fittedSize = storedFrame.size().shrunkBy(*frame);
+        setGeometry(storedFrame.marginsRemoved(*frame));
+    } else {
+        // No word of the frame yet: the frame's corner goes to the stored
+        // place, whatever the frame, and its size is fitted when reported.
+        m_frame = QMargins();
+        m_fittedSize = storedFrame.size();
+        windowHandle()->setFramePosition(storedFrame.topLeft());
+    }
+}
+
+void TForm1::refitFrame()
+{
+    // Never undo what the user has done: a maximised window, or one resized
+    // since it was fitted, keeps its size and place for good. Qt may not
+    // have heard yet of a change the window manager makes along with the
+    // frame (maximising), so the X server is asked too.
+    if (m_fittedSize.isEmpty())
+        return;
+    const std::optional<QMargins> frame = m_frameExtents->current();
+    if (!frame || *frame == m_frame)
+        return; // the frame fitted already: nothing to decide
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || m_frameExtents->maximised() ||
+        size() != m_fittedSize || m_frameExtents->size() != m_fittedSize) {
+        m_fittedSize = QSize();
+        return;
+    }
+    // The window manager has put the client area into the new frame, whose
+    // corner stays where it is (where the user may have moved it); only the
+    // size changes.
+    m_frame = *frame;
+    m_fittedSize = storedFrame.size().shrunkBy(*frame);
+    setGeometry(QRect(m_frameExtents->position(), m_fittedSize));
+}
+
 void TForm1::fitFrameToStoredSize()
 {
-    // The stored place and size are the window's outer frame. Once the
-    // platform has given the window its frame, take the frame off the size
+    // The stored place and size are the window's outer frame. Off X11, once
+    // the platform has given the window its frame, take the frame off the size
     // and put the frame's corner at the stored place; but never undo what
     // the user has done since (a maximised window, or one already resized).
     if (m_frameFitted || !windowHandle() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))

@@ -16,9 +16,15 @@
 // An exception that escapes a handler is shown by ErrorDisplay, and the
 // window goes on. The decimal separator comes from the user's regional
 // settings and is fetched again when the system announces a change.
+// The stored place and size are the outer frame's: on X11 the window asks
+// the window manager for its frame (FrameExtents) before it is first shown.
 
+#include <QMargins>
+#include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -28,6 +34,7 @@ class QScrollArea;
 namespace x3cos {
 
 class Announcer;
+class FrameExtents;
 class TImage;
 
 class TForm1 : public QWidget {
@@ -73,6 +80,8 @@ private:
     void scaleForScreen(int ppi);
     void fetchDecimalSeparator();
     void updateExtent();
+    void placeFrame();
+    void refitFrame();
     void fitFrameToStoredSize();
     void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
 
@@ -81,6 +90,11 @@ private:
     Announcer* m_announcer = nullptr;
     char32_t m_separator = U'.';
     bool m_frameFitted = false;
+    // On X11: the window manager's reports of the frame, the frame the
+    // client area was last fitted to and the client size that gave.
+    std::unique_ptr<FrameExtents> m_frameExtents;
+    QMargins m_frame;
+    QSize m_fittedSize;
 };
 
 } // namespace x3cos

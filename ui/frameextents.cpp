@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: MIT
+#include "frameextents.h"
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QWindow>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#if defined(X3COS_HAVE_XCB) && QT_CONFIG(xcb)
+#define X3COS_X11 1
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#endif
+
+namespace x3cos {
+
+#ifdef X3COS_X11
+
+namespace {
+
+// How long a window manager that says it answers may take to answer.
+constexpr std::chrono::milliseconds answerTime{250};
+constexpr std::chrono::microseconds pollInterval{500};
+
+struct Reply {
+    xcb_get_property_reply_t* reply = nullptr;
+    ~Reply() { std::free(reply); }
+};
+
+} // namespace
+
+struct FrameExtents::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t supportingWmCheck = XCB_ATOM_NONE;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    std::vector<xcb_atom_t> bigStates; // maximised either way, or full screen
+
+    // The 32-bit values of a window's property of the given type.
+    std::vector<std::uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    {
+        const Reply r{xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr)};
+        if (!r.reply || r.reply->format != 32 || r.reply->type != type)
+            return {};
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(r.reply));
+        return {values, values + xcb_get_property_value_length(r.reply) / 4};
+    }
+
+    std::optional<QMargins> extents(xcb_window_t window) const
+    {
+        // left, right, top, bottom
+        const std::vector<std::uint32_t> v = property(window, frameExtents, XCB_ATOM_CARDINAL);
+        if (v.size() != 4)
+            return std::nullopt;
+        return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                        static_cast<int>(v[3]));
+    }
+};
+
+namespace {
+
+// The X server counts device pixels, Qt logical ones (QT_SCALE_FACTOR and
+// the like); a screen's corner is the same in both.
+qreal ratioOf(const QWindow* window)
+{
+    return window ? window->devicePixelRatio() : 1.0;
+}
+
+int logical(int pixels, qreal ratio)
+{
+    return qRound(pixels / ratio);
+}
+
+} // namespace
+
+std::unique_ptr<FrameExtents> FrameExtents::create(QWindow* window, std::function<void()> changed)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window || !window->handle())
+        return nullptr;
+    auto x = std::make_unique<Connection>();
+    x->c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x->c, xcb_query_tree(x->c, id), nullptr);
+    if (!tree)
+        return nullptr;
+    x->root = tree->root;
+    std::free(tree);
+    // All the names asked at once, and then all the answers taken: one
+    // round trip.
+    constexpr std::array names{"_NET_FRAME_EXTENTS",          "_NET_REQUEST_FRAME_EXTENTS",
+                               "_NET_SUPPORTED",              "_NET_SUPPORTING_WM_CHECK",
+                               "_NET_WM_STATE",               "_NET_WM_STATE_MAXIMIZED_VERT",
+                               "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"};
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        cookies[i] = xcb_intern_atom(x->c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, names.size()> atoms{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(x->c, cookies[i], nullptr);
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+    }
+    x->frameExtents = atoms[0];
+    x->requestFrameExtents = atoms[1];
+    x->supported = atoms[2];
+    x->supportingWmCheck = atoms[3];
+    x->wmState = atoms[4];
+    x->bigStates = {atoms[5], atoms[6], atoms[7]};
+    auto extents = std::unique_ptr<FrameExtents>(new FrameExtents(std::move(x), id, std::move(changed)));
+    extents->m_qwindow = window;
+    return extents;
+}
+
+FrameExtents::FrameExtents(std::unique_ptr<Connection> connection, std::uint32_t window,
+                           std::function<void()> changed)
+    : m_x(std::move(connection)), m_window(window), m_changed(std::move(changed))
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+FrameExtents::~FrameExtents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool FrameExtents::windowManagerRuns() const
+{
+    // An EWMH window manager names a window of its own on the root window,
+    // and names it again on that window; a name left behind by one that
+    // has gone points nowhere, or to a window without it.
+    const std::vector<std::uint32_t> check = m_x->property(m_x->root, m_x->supportingWmCheck, XCB_ATOM_WINDOW);
+    if (check.size() != 1)
+        return false;
+    const std::vector<std::uint32_t> again = m_x->property(check[0], m_x->supportingWmCheck, XCB_ATOM_WINDOW);
+    return again.size() == 1 && again[0] == check[0];
+}
+
+bool FrameExtents::windowManagerSupports(std::uint32_t atom) const
+{
+    for (const std::uint32_t supported : m_x->property(m_x->root, m_x->supported, XCB_ATOM_ATOM))
+        if (supported == atom)
+            return true;
+    return false;
+}
+
+std::optional<QMargins> FrameExtents::request()
+{
+    if (!windowManagerRuns())
+        return QMargins();
+    if (!windowManagerSupports(m_x->requestFrameExtents))
+        return std::nullopt;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_window;
+    message.type = m_x->requestFrameExtents;
+    xcb_send_event(m_x->c, 0, m_x->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_x->c);
+
+    // The answer is a property on the window; each look is a round trip, so
+    // it also sees the answer as soon as the server has it.
+    const auto deadline = std::chrono::steady_clock::now() + answerTime;
+    for (;;) {
+        if (std::optional<QMargins> frame = current())
+            return frame;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+std::optional<QMargins> FrameExtents::current() const
+{
+    const std::optional<QMargins> frame = m_x->extents(m_window);
+    if (!frame)
+        return std::nullopt;
+    const qreal ratio = ratioOf(m_qwindow);
+    return QMargins(logical(frame->left(), ratio), logical(frame->top(), ratio), logical(frame->right(), ratio),
+                    logical(frame->bottom(), ratio));
+}
+
+QSize FrameExtents::size() const
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, m_window), nullptr);
+    const qreal ratio = ratioOf(m_qwindow);
+    const QSize result =
+        geometry ? QSize(logical(geometry->width, ratio), logical(geometry->height, ratio)) : QSize();
+    std::free(geometry);
+    return result;
+}
+
+QPoint FrameExtents::position() const
+{
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        m_x->c, xcb_translate_coordinates(m_x->c, m_window, m_x->root, 0, 0), nullptr);
+    const qreal ratio = ratioOf(m_qwindow);
+    const QPoint origin = m_qwindow && m_qwindow->screen() ? m_qwindow->screen()->geometry().topLeft() : QPoint();
+    const QPoint result = at ? origin + QPoint(logical(at->dst_x - origin.x(), ratio),
+                                               logical(at->dst_y - origin.y(), ratio))
+                             : QPoint();
+    std::free(at);
+    return result;
+}
+
+bool FrameExtents::maximised() const
+{
+    for (const std::uint32_t state : m_x->property(m_window, m_x->wmState, XCB_ATOM_ATOM))
+        for (const xcb_atom_t big : m_x->bigStates)
+            if (state == big)
+                return true;
+    return false;
+}
+
+bool FrameExtents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    if (notify->window == m_window && notify->atom == m_x->frameExtents)
+        // Qt takes its own note of the new frame after the filters have run.
+        QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
+    return false;
+}
+
+#else // no X11
+
+struct FrameExtents::Connection {};
+
+std::unique_ptr<FrameExtents> FrameExtents::create(QWindow*, std::function<void()>)
+{
+    return nullptr;
+}
+
+FrameExtents::~FrameExtents() = default;
+
+std::optional<QMargins> FrameExtents::request()
+{
+    return std::nullopt;
+}
+
+std::optional<QMargins> FrameExtents::current() const
+{
+    return std::nullopt;
+}
+
+QSize FrameExtents::size() const
+{
+    return {};
+}
+
+QPoint FrameExtents::position() const
+{
+    return {};
+}
+
+bool FrameExtents::maximised() const
+{
+    return false;
+}
+
+bool FrameExtents::nativeEventFilter(const QByteArray&, void*, qintptr*)
+{
+    return false;
+}
+
+#endif
+
+} // namespace x3cos

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The frame an X11 window manager puts around a top-level window.
+//
+// A window's stored place and size are those of its outer frame, but Qt can
+// place only the client area before the window is mapped. An EWMH window
+// manager tells the frame it will give a window that is not yet mapped, when
+// asked with _NET_REQUEST_FRAME_EXTENTS, by setting the window's
+// _NET_FRAME_EXTENTS; it sets that property again whenever the frame changes
+// (a new theme, a maximised window losing its border). FrameExtents asks, and
+// reports each later change.
+//
+// Only on the xcb platform: elsewhere (Wayland, offscreen) create() gives
+// nothing and the caller goes by what Qt itself reports.
+
+#include <QAbstractNativeEventFilter>
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace x3cos {
+
+class FrameExtents : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
+public:
+    // Watches window, whose native window must exist; nullptr off X11.
+    // changed is called whenever the window's _NET_FRAME_EXTENTS changes,
+    // from the event loop, once Qt itself has seen the change.
+    static std::unique_ptr<FrameExtents> create(QWindow* window, std::function<void()> changed);
+    ~FrameExtents() override;
+
+    // Sizes and places are in Qt's logical pixels.
+
+    // Asks the window manager, before the window is mapped, for the frame it
+    // will give the window, and waits up to a moment for the answer. Without
+    // a window manager the frame is nothing (zero margins); a window manager
+    // that does not answer in time, or cannot be asked, gives no value.
+    std::optional<QMargins> request();
+    // The frame the window manager has last reported for the window.
+    std::optional<QMargins> current() const;
+    // The window's client size and whether the window manager has it
+    // maximised (either way) or full screen, as the X server has them now:
+    // a window manager's reply to the user may still be on its way to Qt.
+    QSize size() const;
+    QPoint position() const; // the client area's corner on the screen
+    bool maximised() const;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Connection;
+    FrameExtents(std::unique_ptr<Connection> connection, std::uint32_t window, std::function<void()> changed);
+    bool windowManagerRuns() const;
+    bool windowManagerSupports(std::uint32_t atom) const;
+
+    std::unique_ptr<Connection> m_x;
+    std::uint32_t m_window;
+    QPointer<QWindow> m_qwindow;
+    std::function<void()> m_changed;
+};
+
+} // namespace x3cos
