@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -103,6 +105,31 @@ private slots:
         QWidget* start = byName(from);
         QVERIFY(start);
         QCOMPARE(focusAfter(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers)), byName(to));
+    }
+
+    // With the window scrolled, the arrow keys in a field neither scroll it
+    // nor move the focus; Left and Right move the cursor.
+    void arrowsStayInAScrolledField()
+    {
+        m_form->resize(500, 300);
+        auto* area = m_form->findChild<QScrollArea*>();
+        QVERIFY(area);
+        x3cos::testing::waitUntil([&] { return area->verticalScrollBar()->isVisible(); });
+        QVERIFY(area->verticalScrollBar()->isVisible() && area->horizontalScrollBar()->isVisible());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum() / 2);
+        const QPoint scrolled(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        m_form->Edit1->setFocus(Qt::OtherFocusReason);
+        m_form->Edit1->setText(QStringLiteral("0.5"));
+        m_form->Edit1->setCursorPosition(1);
+        const QList<std::pair<Qt::Key, int>> keys{
+            {Qt::Key_Down, 1}, {Qt::Key_Up, 1}, {Qt::Key_Right, 2}, {Qt::Key_Down, 2}, {Qt::Key_Left, 1}};
+        for (const auto& [key, cursor] : keys) {
+            QTest::keyClick(m_form->Edit1, key);
+            QCOMPARE(QApplication::focusWidget(), m_form->Edit1);
+            QCOMPARE(m_form->Edit1->cursorPosition(), cursor);
+            QCOMPARE(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()), scrolled);
+        }
     }
 
     void keysClick_data()

@@ -55,12 +55,16 @@ public:
     QPoint position() const; // the client area's corner on the screen
     bool maximised() const;
 
+    // Whether an EWMH window manager runs (one that names itself on the
+    // root window). Without one there may be no window manager at all, or
+    // one that frames windows without telling.
+    bool windowManagerRuns() const;
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     struct Connection;
     FrameExtents(std::unique_ptr<Connection> connection, std::uint32_t window, std::function<void()> changed);
-    bool windowManagerRuns() const;
     bool windowManagerSupports(std::uint32_t atom) const;
 
     std::unique_ptr<Connection> m_x;

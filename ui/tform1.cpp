@@ -282,6 +282,9 @@ void TForm1::placeFrame()
     m_frameExtents = FrameExtents::create(windowHandle(), [this] { refitFrame(); });
     if (!m_frameExtents)
         return; // not X11: fitted once Qt knows the frame
+    if (!m_frameExtents->windowManagerRuns())
+        return; // none that tells its frames: one that frames the window
+                // all the same is fitted once Qt knows the frame
     m_frameFitted = true;
     if (size() != storedFrame.size())
         return; // resized before it was shown: that size stays
@@ -324,7 +327,8 @@ void TForm1::refitFrame()
 
 void TForm1::fitFrameToStoredSize()
 {
-    // The stored place and size are the window's outer frame. Off X11, once
+    // The stored place and size are the window's outer frame. Off X11 (or
+    // under an X11 window manager that does not tell its frames), once
     // the platform has given the window its frame, take the frame off the size
     // and put the frame's corner at the stored place; but never undo what
     // the user has done since (a maximised window, or one already resized).
@@ -349,10 +353,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             updateExtent();
         break;
     case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (qobject_cast<QLineEdit*>(watched)) {
+            // The arrow keys stay with a field: Up and Down, which a field
+            // has no use for, would otherwise scroll the window.
+            return key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        }
         auto* button = qobject_cast<QPushButton*>(watched);
         if (!button)
             break;
-        const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers held =
             key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         switch (key->key()) {
