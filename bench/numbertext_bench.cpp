@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Reading a field's text (NumberText::read, then storeDouble) against
+// Reading a field's text (NumberText::read, then narrowToDouble) against
 // std::from_chars and strtod on the same texts, and writing a number
 // (NumberText::write) against snprintf "%.15g" on the same doubles.
 
@@ -106,7 +106,7 @@ void BM_ReadNumberText(benchmark::State& state)
     for (auto _ : state) {
         for (const std::string& s : mix) {
             const x3cos::NumberText text('.');
-            double d = x3cos::storeDouble(text.read(s));
+            double d = x3cos::narrowToDouble(text.read(s));
             opaque(d);
         }
     }

@@ -248,7 +248,7 @@ TEST_F(Oracle, ExactReadingPath)
 }
 
 // The limits of the double and extended formats, and the decimals on and
-// around their rounding boundaries; storeDouble against MPFR as a double.
+// around their rounding boundaries; narrowToDouble against MPFR as a double.
 TEST_F(Oracle, LimitsAndBoundaries)
 {
     int failures = 0;
@@ -322,14 +322,14 @@ TEST_F(Oracle, LimitsAndBoundaries)
             bool overflow = false;
             double d = 0;
             try {
-                d = x3cos::storeDouble(v);
+                d = x3cos::narrowToDouble(v);
             } catch (const EOverflow& e) {
                 overflow = true;
                 EXPECT_STREQ(e.what(), "Floating point overflow");
             }
             const bool ok = inRange ? (!overflow && dbl.equals(d)) : overflow;
             if (!ok && ++failures <= 10)
-                ADD_FAILURE() << "storeDouble(" << text.substr(0, 60) << ")";
+                ADD_FAILURE() << "narrowToDouble(" << text.substr(0, 60) << ")";
         }
     }
     EXPECT_EQ(failures, 0);
@@ -421,8 +421,8 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
     EXPECT_GT(declined, 0);
 }
 
-// storeDouble of random extended values near the double range's edges.
-TEST_F(Oracle, StoreDoubleRandom)
+// narrowToDouble of random extended values near the double range's edges.
+TEST_F(Oracle, NarrowToDoubleRandom)
 {
     int failures = 0;
     auto dbl = MpfrFormat::binary64();
@@ -438,13 +438,13 @@ TEST_F(Oracle, StoreDoubleRandom)
         bool overflow = false;
         double d = 0;
         try {
-            d = x3cos::storeDouble(v);
+            d = x3cos::narrowToDouble(v);
         } catch (const EOverflow&) {
             overflow = true;
         }
         const bool ok = inRange ? (!overflow && dbl.equals(d)) : overflow;
         if (!ok && ++failures <= 10)
-            ADD_FAILURE() << "storeDouble(" << hexOf(v) << ")";
+            ADD_FAILURE() << "narrowToDouble(" << hexOf(v) << ")";
     }
     EXPECT_EQ(failures, 0);
 }

@@ -454,7 +454,7 @@ TEST(NumberText, LongTexts)
     EXPECT_LT(seconds, 1.0);
 }
 
-TEST(StoreDouble, RoundsToNearest)
+TEST(NarrowToDouble, RoundsToNearest)
 {
     const struct {
         long double value;
@@ -478,19 +478,19 @@ TEST(StoreDouble, RoundsToNearest)
         {-(static_cast<long double>(DBL_MAX) + 0x1p970L - 0x1p960L), -DBL_MAX},
     };
     for (const auto& c : cases) {
-        const double d = x3cos::storeDouble(c.value);
+        const double d = x3cos::narrowToDouble(c.value);
         EXPECT_EQ(d, c.expected) << hexOf(c.value);
         EXPECT_EQ(std::signbit(d), std::signbit(c.expected)) << hexOf(c.value);
     }
 }
 
-TEST(StoreDouble, ThrowsBeyondTheDoubleRange)
+TEST(NarrowToDouble, ThrowsBeyondTheDoubleRange)
 {
     const long double boundary = static_cast<long double>(DBL_MAX) + 0x1p970L; // DBL_MAX + half an ulp
     for (const long double v : {boundary, -boundary, boundary + 0x1p960L, 1e400L, -1e400L, 1e500L, LDBL_MAX, kInf,
                                 -kInf}) {
         try {
-            (void)x3cos::storeDouble(v);
+            (void)x3cos::narrowToDouble(v);
             ADD_FAILURE() << "no overflow for " << hexOf(v);
         } catch (const EOverflow& e) {
             EXPECT_STREQ(e.what(), "Floating point overflow");
@@ -498,20 +498,20 @@ TEST(StoreDouble, ThrowsBeyondTheDoubleRange)
     }
 }
 
-TEST(StoreDouble, ValuesReadBeyondTheDoubleRange)
+TEST(NarrowToDouble, ValuesReadBeyondTheDoubleRange)
 {
     const NumberText nt;
     for (const char* text : {"1e400", "1E0500", "-1e309", "1.7976931348623159e308"}) {
         const long double v = nt.read(text);
-        EXPECT_THROW((void)x3cos::storeDouble(v), EOverflow) << text;
+        EXPECT_THROW((void)x3cos::narrowToDouble(v), EOverflow) << text;
     }
     for (const char* text : {"1e-400", "-1e-400", "2e-324"}) {
-        const double d = x3cos::storeDouble(nt.read(text));
+        const double d = x3cos::narrowToDouble(nt.read(text));
         EXPECT_EQ(d, 0.0) << text;
         EXPECT_EQ(std::signbit(d), text[0] == '-') << text;
     }
-    EXPECT_EQ(x3cos::storeDouble(nt.read("1.7976931348623158e308")), DBL_MAX);
-    EXPECT_EQ(x3cos::storeDouble(nt.read("4.9406564584124654e-324")), 0x1p-1074);
+    EXPECT_EQ(x3cos::narrowToDouble(nt.read("1.7976931348623158e308")), DBL_MAX);
+    EXPECT_EQ(x3cos::narrowToDouble(nt.read("4.9406564584124654e-324")), 0x1p-1074);
 }
 
 } // namespace

@@ -95,13 +95,13 @@ TEST(ReadmeExamples, BeyondTheDoubleRange)
 {
     const NumberText text;
     try {
-        (void)x3cos::storeDouble(text.read("1e400"));
+        (void)x3cos::narrowToDouble(text.read("1e400"));
         FAIL() << "1e400 was stored";
     } catch (const x3cos::EOverflow& e) {
         EXPECT_STREQ(e.what(), "Floating point overflow");
     }
-    EXPECT_EQ(x3cos::storeDouble(text.read("1.7976931348623157e308")), 1.7976931348623157e308);
-    const double tiny = x3cos::storeDouble(text.read("1e-400"));
+    EXPECT_EQ(x3cos::narrowToDouble(text.read("1.7976931348623157e308")), 1.7976931348623157e308);
+    const double tiny = x3cos::narrowToDouble(text.read("1e-400"));
     EXPECT_EQ(tiny, 0.0);
 }
 

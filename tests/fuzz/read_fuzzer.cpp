@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto dbl = x3cos::oracle::MpfrFormat::binary64();
     const bool fits = dbl.fromLongDouble(value);
     try {
-        const double stored = x3cos::storeDouble(value);
+        const double stored = x3cos::narrowToDouble(value);
         const double want = mpfr_get_d(dbl.get(), MPFR_RNDN);
         if (!fits || !sameBytes(&stored, &want, sizeof stored))
             fail("wrong double", input.separator, text, x3cos::oracle::hexOf(value));

@@ -29,14 +29,6 @@ constexpr int kMaxExponent = 16320;
 constexpr int kExponentBias = 16383;
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
-constexpr std::array<std::uint32_t, 14> kPow5U32 = [] {
-    std::array<std::uint32_t, 14> p{};
-    p[0] = 1;
-    for (std::size_t i = 1; i != p.size(); ++i)
-        p[i] = p[i - 1] * 5;
-    return p;
-}();
-
 // ---------------------------------------------------------------------------
 // Packing
 
@@ -54,6 +46,25 @@ long double pack(std::uint64_t h, std::int64_t e, bool negative) noexcept
         bits.signExponent = static_cast<std::uint16_t>(sign | static_cast<std::uint16_t>(e + 63 + kExponentBias));
     }
     return fromBits(bits);
+}
+
+// Adds one unit in the last place of h * 2^e. h can be all ones, and then
+// the carry goes out of its 64 bits into the exponent.
+void addOneUnit(std::uint64_t& h, std::int64_t& e) noexcept
+{
+    if (h == ~std::uint64_t{0}) {
+        h = kTopBit;
+        ++e;
+    } else {
+        ++h;
+    }
+}
+
+// h * 2^e, rounded already, or overflow beyond the largest finite value.
+void packInto(std::uint64_t h, std::int64_t e, bool negative, ReadResult& out) noexcept
+{
+    out.overflow = h != 0 && e > kMaxExponent;
+    out.value = out.overflow ? 0.0L : pack(h, e, negative);
 }
 
 // Rounds (h + f) * 2^e to the extended format, h with its top bit set, where
@@ -80,18 +91,11 @@ ReadResult finish(std::uint64_t h, bool roundBit, bool sticky, std::int64_t e, b
         }
         e = kMinExponent;
     }
-    if (roundBit && (sticky || (h & 1) != 0)) {
-        ++h;
-        // h can be all ones, and then the carry goes into the exponent.
-        // cppcheck-suppress knownConditionTrueFalse
-        if (h == 0) { // carried out of 64 bits
-            h = kTopBit;
-            ++e;
-        }
-    }
-    if (h != 0 && e > kMaxExponent)
-        return {0.0L, true};
-    return {pack(h, e, negative), false};
+    if (roundBit && (sticky || (h & 1) != 0))
+        addOneUnit(h, e);
+    ReadResult r; // packInto fills it
+    packInto(h, e, negative, r);
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -123,14 +127,15 @@ public:
         trim();
     }
 
+    // Multiplies by 5^n, 5^13 (the largest power of five below 2^32) at a time.
     void mulPow5(std::uint64_t n)
     {
         m_limbs.reserve(m_limbs.size() + static_cast<std::size_t>(n * 7 / 96 + 2));
         for (std::uint64_t k = n / 13; k != 0; --k)
-            mulAdd(kPow5U32[13], 0);
-        const auto rest = static_cast<std::size_t>(n % 13);
+            mulAdd(pow5(13), 0);
+        const auto rest = static_cast<unsigned>(n % 13);
         if (rest != 0)
-            mulAdd(kPow5U32[rest], 0);
+            mulAdd(pow5(rest), 0);
     }
 
     void shiftLeft(std::uint64_t bits)
@@ -301,6 +306,7 @@ public:
     }
 
 private:
+    static std::uint32_t pow5(unsigned k) noexcept { return static_cast<std::uint32_t>(kPow10[k] >> k); }
     static std::uint32_t shl(std::uint32_t x, unsigned s) noexcept { return x << s; }
     static std::uint32_t shrComplement(std::uint32_t x, unsigned s) noexcept
     {
@@ -316,117 +322,14 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Truncated powers of ten
-
-struct Pow10Row {
-    std::uint64_t hi;
-    std::uint64_t lo;
-    int exponent;
-};
-
-constexpr int kTableFirst = -157;
-constexpr int kTableLast = 155;
-constexpr Pow10Row kPow10Table[] = {
-#include "pow10table.inc"
-};
-static_assert(std::size(kPow10Table) == kTableLast - kTableFirst + 1);
-
-// 10^n = (m + f) * 2^e with 0 <= f < 3 and 2^127 <= m < 2^128.
-struct Pow10Approx {
-    U128 m;
-    int e;
-};
-
-// Largest power of ten that the table-free part covers: 10^31 < 2^104.
-constexpr U128 pow10U128(int b) noexcept
-{
-    U128 r = 1;
-    for (int i = 0; i < b; ++i)
-        r *= 10;
-    return r;
-}
-
-constexpr std::array<U128, 32> kSmallPow10 = [] {
-    std::array<U128, 32> p{};
-    for (int i = 0; i < 32; ++i)
-        p[static_cast<std::size_t>(i)] = pow10U128(i);
-    return p;
-}();
-
-constexpr int countlZero128(U128 x) noexcept
-{
-    const auto hi = static_cast<std::uint64_t>(x >> 64);
-    if (hi != 0)
-        return std::countl_zero(hi);
-    return 64 + std::countl_zero(static_cast<std::uint64_t>(x));
-}
-
-// 10^n from one table row and an exact 10^b, b < 32. The row is low by less
-// than one unit; the product of the row with the (normalized, exact) 10^b is
-// cut to its top 128 bits, losing less than one unit, and the row's error
-// times 10^b adds less than 2^128 / 2^127 = 2 units: in all below 3 units.
-constexpr bool pow10Computed(std::int64_t n, Pow10Approx& out) noexcept
-{
-    const std::int64_t a = (n >= 0 ? n : n - 31) / 32;
-    if (a < kTableFirst || a > kTableLast)
-        return false;
-    const int b = static_cast<int>(n - 32 * a);
-    const Pow10Row& row = kPow10Table[a - kTableFirst];
-    const U128 big = (U128{row.hi} << 64) | row.lo;
-    if (b == 0) {
-        out = {big, row.exponent};
-        return true;
-    }
-    const U128 small = kSmallPow10[static_cast<std::size_t>(b)];
-    const int sh = countlZero128(small);
-    const U128 s = small << sh;
-    // 256-bit product big * s
-    const auto a1 = static_cast<std::uint64_t>(big >> 64), a0 = static_cast<std::uint64_t>(big);
-    const auto b1 = static_cast<std::uint64_t>(s >> 64), b0 = static_cast<std::uint64_t>(s);
-    const U128 p00 = U128{a0} * b0;
-    const U128 p01 = U128{a0} * b1;
-    const U128 p10 = U128{a1} * b0;
-    const U128 p11 = U128{a1} * b1;
-    const U128 mid = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
-    const U128 top = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64); // bits 128..255
-    const auto low1 = static_cast<std::uint64_t>(mid);                // bits 64..127
-    if ((top >> 127) != 0) {
-        out = {top, row.exponent - sh + 128};
-    } else {
-        out = {(top << 1) | (low1 >> 63), row.exponent - sh + 127};
-    }
-    return true;
-}
-
-// The same powers, ready made for the exponents of everyday numbers (those a
-// double holds, with up to 19 digits, and a margin).
-constexpr int kNearFirst = -360;
-constexpr int kNearLast = 330;
-constexpr auto kNearPow10 = [] {
-    std::array<Pow10Approx, kNearLast - kNearFirst + 1> t{};
-    for (int n = kNearFirst; n <= kNearLast; ++n)
-        pow10Computed(n, t[static_cast<std::size_t>(n - kNearFirst)]);
-    return t;
-}();
-
-bool pow10Approx(std::int64_t n, Pow10Approx& out) noexcept
-{
-    if (n >= kNearFirst && n <= kNearLast) {
-        out = kNearPow10[static_cast<std::size_t>(n - kNearFirst)];
-        return true;
-    }
-    return pow10Computed(n, out);
-}
+// 128-bit truncated powers of ten and the 256-bit products of the fast paths
 
 // A 256-bit product, four 64-bit limbs, least significant first.
 struct U256 {
     std::uint64_t l[4];
 };
 
-// a * b for a multiplier a with its top bit set: the fast paths scale their
-// 64-bit or 128-bit integer that way, so that the power's error (below 3
-// units) becomes below 3 * 2^128 in the product for all of them.
-U256 mul128x128(U128 a, U128 b) noexcept
+constexpr U256 mul128x128(U128 a, U128 b) noexcept
 {
     const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
     const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
@@ -440,7 +343,7 @@ U256 mul128x128(U128 a, U128 b) noexcept
              static_cast<std::uint64_t>(top >> 64)}};
 }
 
-int bitLength(const U256& z) noexcept
+constexpr int bitLength(const U256& z) noexcept
 {
     for (int i = 3; i >= 0; --i)
         if (z.l[i] != 0)
@@ -449,7 +352,7 @@ int bitLength(const U256& z) noexcept
 }
 
 // The 64 bits of z starting at bit pos (0 <= pos < 256).
-std::uint64_t bitsAt(const U256& z, int pos) noexcept
+constexpr std::uint64_t bitsAt(const U256& z, int pos) noexcept
 {
     const int limb = pos / 64;
     const int off = pos % 64;
@@ -459,11 +362,107 @@ std::uint64_t bitsAt(const U256& z, int pos) noexcept
     return r;
 }
 
+// The 128 bits of z starting at bit pos (0 <= pos <= 128).
+constexpr U128 bits128At(const U256& z, int pos) noexcept
+{
+    return (U128{bitsAt(z, pos + 64)} << 64) | bitsAt(z, pos);
+}
+
+constexpr int countlZero128(U128 x) noexcept
+{
+    const auto hi = static_cast<std::uint64_t>(x >> 64);
+    if (hi != 0)
+        return std::countl_zero(hi);
+    return 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// 10^n = (m + f) * 2^e with 2^127 <= m < 2^128 and 0 <= f < 3: m is low by
+// less than three units in its last place.
+struct TruncatedPow10 {
+    U128 m;
+    int e;
+};
+
+// The table: 10^(32a) rounded down to 128 bits (low by less than one unit),
+// a = kRowFirst .. kRowLast.
+struct Pow10Row {
+    std::uint64_t hi;
+    std::uint64_t lo;
+    int exponent;
+};
+
+constexpr int kRowFirst = -157;
+constexpr int kRowLast = 155;
+constexpr Pow10Row kPow10Rows[] = {
+#include "pow10table.inc"
+};
+static_assert(std::size(kPow10Rows) == kRowLast - kRowFirst + 1);
+
+// 10^n = 10^(32a) * 10^b, 0 <= b < 32, from a table row and the exact 10^b
+// (below 2^107, normalized to 128 bits). The row is low by less than one
+// unit; the product keeps its top 128 bits and loses less than one more;
+// the row's error times 10^b / 2^128 < 2 adds less than two: in all below
+// three units.
+constexpr bool composePow10(std::int64_t n, TruncatedPow10& out) noexcept
+{
+    const std::int64_t a = (n >= 0 ? n : n - 31) / 32;
+    if (a < kRowFirst || a > kRowLast)
+        return false;
+    const auto b = static_cast<std::size_t>(n - 32 * a);
+    const Pow10Row& row = kPow10Rows[a - kRowFirst];
+    const U128 big = (U128{row.hi} << 64) | row.lo;
+    if (b == 0) {
+        out = {big, row.exponent};
+        return true;
+    }
+    const std::size_t b1 = b < kPow10.size() ? b : kPow10.size() - 1;
+    const U128 small = U128{kPow10[b1]} * kPow10[b - b1];
+    const int sh = countlZero128(small);
+    const U256 z = mul128x128(big, small << sh);
+    const int drop = bitLength(z) - 128; // 127 or 128
+    out = {bits128At(z, drop), row.exponent - sh + drop};
+    return true;
+}
+
+// The powers for the exponents of everyday numbers (those a double holds,
+// with up to 19 digits, and a margin), composed once at compile time.
+constexpr int kNearFirst = -360;
+constexpr int kNearLast = 330;
+constexpr auto kNearPow10 = [] {
+    std::array<TruncatedPow10, kNearLast - kNearFirst + 1> t{};
+    for (int n = kNearFirst; n <= kNearLast; ++n)
+        composePow10(n, t[static_cast<std::size_t>(n - kNearFirst)]);
+    return t;
+}();
+
+[[gnu::noinline]] bool composeFarPow10(std::int64_t n, TruncatedPow10& out) noexcept
+{
+    return composePow10(n, out);
+}
+
+// Every power the fast paths use: the common ones looked up, the others
+// composed (out of line, so that the lookup stays small enough to inline).
+bool truncatedPow10(std::int64_t n, TruncatedPow10& out) noexcept
+{
+    if (n >= kNearFirst && n <= kNearLast) {
+        out = kNearPow10[static_cast<std::size_t>(n - kNearFirst)];
+        return true;
+    }
+    return composeFarPow10(n, out);
+}
+
+// The fast paths multiply a normalized multiplier x (top bit set, 64 or 128
+// bits, exact) by a truncated power: z = x * m, shifted to 256 bits, stands
+// for the exact x * 10^n * 2^-e = z + x * f with 0 <= x * f < 3 * 2^128. So
+// z is low by less than 3 * 2^128, and the rounding of the exact value at a
+// bit position `drop` >= 132 can be told from z unless z lies within that
+// much below the halfway point or on it (roundingOf below).
+
 enum class Rounding : std::uint8_t { Down, Up, Undecided };
 
-// Where z (known to be low by less than 3 * 2^128) lies against the halfway
-// point of its lowest `drop` bits, 132 <= drop <= 255. Undecided when the
-// true value might be on the halfway point or across it.
+// Where z (low by less than 3 * 2^128) lies against the halfway point of its
+// lowest `drop` bits, 132 <= drop <= 255. Undecided when the true value
+// might be on the halfway point or across it.
 Rounding roundingOf(const U256& z, int drop) noexcept
 {
     const U128 upper = (U128{z.l[3]} << 64) | z.l[2]; // z >> 128
@@ -513,40 +512,34 @@ long double fromBits(ExtendedBits bits) noexcept
 // same. kMaxSignificantDigits (12000) is K with a margin; the oracle test
 // reads the 11515-digit midpoint (2^65 - 1) * 2^-16446 with long tails.
 
-ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent, bool negative)
+ReadResult decimalToExtendedExact(const DigitRun& digits, std::int64_t exponent, bool negative)
 {
-    const auto first = digits.find_first_not_of('0');
-    if (first == std::string_view::npos)
+    const std::size_t first = digits.firstNonZero();
+    if (first == digits.size())
         return {negative ? -0.0L : 0.0L, false};
-    const auto last = digits.find_last_not_of('0');
+    const std::size_t last = digits.lastNonZero();
+    const std::size_t count = last - first + 1;
     exponent += static_cast<std::int64_t>(digits.size() - 1 - last);
-    digits = digits.substr(first, last - first + 1);
 
-    // value in [10^top, 10^(top + 1)); 10^4933 > max, 10^-4951 < 2^-16446
-    const std::int64_t top = exponent + static_cast<std::int64_t>(digits.size()) - 1;
+    // The value lies in [10^top, 10^(top + 1)): 10^4933 is beyond the
+    // extended range, 10^-4951 below half its smallest subnormal (2^-16446).
+    // The fast paths need no such guard: their table ends before either.
+    const std::int64_t top = exponent + static_cast<std::int64_t>(count) - 1;
     if (top >= 4933)
         return {0.0L, true};
     if (top <= -4952)
         return {negative ? -0.0L : 0.0L, false};
 
-    bool cut = false;
-    if (digits.size() > kMaxSignificantDigits) {
-        exponent += static_cast<std::int64_t>(digits.size() - kMaxSignificantDigits) - 1;
-        digits = digits.substr(0, kMaxSignificantDigits);
-        cut = true;
-    }
-
+    const std::size_t kept = std::min(count, kMaxSignificantDigits);
+    exponent += static_cast<std::int64_t>(count - kept);
     BigUnsigned n;
-    std::size_t pos = 0;
-    const std::size_t headLength = digits.size() % 9 == 0 ? 9 : digits.size() % 9;
-    for (std::size_t len = headLength; pos < digits.size(); pos += len, len = 9) {
-        std::uint32_t chunk = 0;
-        for (std::size_t i = pos; i < pos + len; ++i)
-            chunk = chunk * 10 + static_cast<std::uint32_t>(digits[i] - '0');
-        n.mulAdd(static_cast<std::uint32_t>(kPow10U64[len]), chunk);
-    }
-    if (cut)
+    const std::size_t headLength = kept % 9 == 0 ? 9 : kept % 9;
+    for (std::size_t pos = 0, len = headLength; pos < kept; pos += len, len = 9)
+        n.mulAdd(static_cast<std::uint32_t>(kPow10[len]), digits.value<std::uint32_t>(first + pos, len));
+    if (kept < count) { // a nonzero tail: one sticky digit stands for it
         n.mulAdd(10, 1);
+        --exponent;
+    }
 
     if (exponent >= 0) {
         // value = n * 5^k * 2^k
@@ -580,38 +573,32 @@ ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent
 
 namespace {
 
-// decimalToExtendedFast below for a w below 2^64 and an exponent of the
-// ready-made powers, step for step the same: there w << lz has 64 zero bits
-// at the bottom, so z is the 192-bit product P = (w normalized) * m shifted
-// up by 64 bits, and only P's top 128 bits count. P lies in [2^190, 2^192),
-// so the result is normal and finite.
-bool decimalToExtendedNear(std::uint64_t w, int exponent, bool negative, ReadResult& out) noexcept
+// w * 10^n from its truncated power, w != 0 of 64 or 128 bits: the product
+// of w, normalized to 128 bits, with the power. For a 64-bit w the low half
+// of the multiplier is zero and the compiler drops what it multiplies.
+template <class Word>
+bool roundProduct(Word w, const TruncatedPow10& p, bool negative, ReadResult& out) noexcept
 {
-    const Pow10Approx& p = kNearPow10[static_cast<std::size_t>(exponent - kNearFirst)];
-    const int lz = std::countl_zero(w);
-    const std::uint64_t wn = w << lz;
-    const U128 low = U128{wn} * static_cast<std::uint64_t>(p.m);
-    const U128 top = U128{wn} * static_cast<std::uint64_t>(p.m >> 64) + (low >> 64); // P >> 64
-    // drop = bitLength(z) - 64 bits of z go; in P's terms, 128 or 127.
-    const bool full = (top >> 127) != 0;
-    const int drop = full ? 128 : 127;
-    std::int64_t e = std::int64_t{p.e} - lz + drop;
-    std::uint64_t h = static_cast<std::uint64_t>(top >> (drop - 64));
-    // roundingOf(z, drop + 64): the dropped bits above P's lowest 64 against
-    // half, with room for the power's error (below 3 units) and those bits.
-    const U128 rest = top & ((U128{1} << (drop - 64)) - 1);
-    const U128 half = U128{1} << (drop - 65);
-    if (rest > half) {
-        // h can be all ones, and then the carry goes into the exponent.
-        // cppcheck-suppress knownConditionTrueFalse
-        if (++h == 0) {
-            h = kTopBit;
-            ++e;
-        }
-    } else if (rest + 4 > half) {
-        return false;
+    constexpr int kWordBits = 8 * sizeof(Word);
+    const int lz = kWordBits == 64 ? std::countl_zero(static_cast<std::uint64_t>(w)) : countlZero128(w);
+    // value = (z + f) * 2^g with 0 <= f < 3 * 2^128
+    const U256 z = mul128x128(U128{static_cast<Word>(w << lz)} << (128 - kWordBits), p.m);
+    // Both factors have their top bit set: z has 255 or 256 bits.
+    int drop = (z.l[3] >> 63) != 0 ? 192 : 191;
+    std::int64_t e = std::int64_t{p.e} - lz - (128 - kWordBits) + drop;
+    if (e < kMinExponent) { // subnormal: drop more bits
+        if (kMinExponent - e > 255 - drop)
+            return false;
+        drop += static_cast<int>(kMinExponent - e);
+        e = kMinExponent;
     }
-    out = {pack(h, e, negative), false};
+    const Rounding r = roundingOf(z, drop);
+    if (r == Rounding::Undecided)
+        return false;
+    std::uint64_t h = bitsAt(z, drop); // z >> drop, at most 64 bits
+    if (r == Rounding::Up)
+        addOneUnit(h, e);
+    packInto(h, e, negative, out);
     return true;
 }
 
@@ -621,50 +608,18 @@ bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, Read
 {
     if (w == 0)
         return false;
-    if ((w >> 64) == 0 && exponent >= kNearFirst && exponent <= kNearLast)
-        return decimalToExtendedNear(static_cast<std::uint64_t>(w), static_cast<int>(exponent), negative, out);
-    Pow10Approx p;
-    if (!pow10Approx(exponent, p))
+    TruncatedPow10 p;
+    if (!truncatedPow10(exponent, p))
         return false;
-    const int lz = countlZero128(w);
-    // value = (z + f) * 2^g with 0 <= f < 3 * 2^128
-    const U256 z = mul128x128(w << lz, p.m);
-    const int g = p.e - lz;
-    const int bz = bitLength(z); // 255 or 256
-    int drop = bz - 64;
-    std::int64_t e = std::int64_t{g} + drop;
-    if (e < kMinExponent) {
-        if (kMinExponent - e > 255)
-            return false;
-        drop += static_cast<int>(kMinExponent - e);
-        e = kMinExponent;
-    }
-    if (drop < 132 || drop > 255)
-        return false;
-    const Rounding r = roundingOf(z, drop);
-    if (r == Rounding::Undecided)
-        return false;
-    std::uint64_t h = bitsAt(z, drop); // z >> drop, at most 64 bits
-    if (r == Rounding::Up) {
-        ++h;
-        // h can be all ones, and then the carry goes into the exponent.
-        // cppcheck-suppress knownConditionTrueFalse
-        if (h == 0) {
-            h = kTopBit;
-            ++e;
-        }
-    }
-    if (h != 0 && e > kMaxExponent)
-        out = {0.0L, true};
-    else
-        out = {pack(h, e, negative), false};
-    return true;
+    if ((w >> 64) == 0)
+        return roundProduct(static_cast<std::uint64_t>(w), p, negative, out);
+    return roundProduct(w, p, negative, out);
 }
 
 bool power10(std::int64_t n, std::uint64_t& hi, std::uint64_t& lo, int& e) noexcept
 {
-    Pow10Approx p;
-    if (!pow10Approx(n, p))
+    TruncatedPow10 p;
+    if (!truncatedPow10(n, p))
         return false;
     hi = static_cast<std::uint64_t>(p.m >> 64);
     lo = static_cast<std::uint64_t>(p.m);
@@ -685,23 +640,16 @@ Decimal18 toDecimal18Exact(std::uint64_t significand, int binaryExponent)
         e10 = binaryExponent;
     }
     const std::string s = y.toDecimal();
-    const int count = static_cast<int>(s.size());
-    std::uint64_t digits = 0;
-    for (std::size_t i = 0; i < std::min<std::size_t>(18, s.size()); ++i)
-        digits = digits * 10 + static_cast<std::uint64_t>(s[i] - '0');
-    Decimal18 d{digits, count + e10};
+    const DigitRun digits(s);
+    Decimal18 d{digits.value<std::uint64_t>(0, std::min<std::size_t>(18, s.size())), static_cast<int>(s.size()) + e10};
     if (s.size() <= 18) {
-        d.digits *= kPow10U64[18 - s.size()];
+        d.digits *= kPow10[18 - s.size()];
         return d;
     }
     const char next = s[18];
     const bool rest = s.find_first_not_of('0', 19) != std::string::npos;
-    if (next > '5' || (next == '5' && (rest || (digits & 1) != 0))) {
-        if (++d.digits == kPow10U64[18]) {
-            d.digits = kPow10U64[17];
-            ++d.exponent;
-        }
-    }
+    if (next > '5' || (next == '5' && (rest || (d.digits & 1) != 0)))
+        incrementDecimal(d.digits, d.exponent, 18);
     return d;
 }
 
@@ -713,8 +661,8 @@ bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& o
     const std::int64_t guess = (b * 1292913986LL) >> 32;
     std::int64_t t = guess + 1 - 18; // value / 10^t should have 18 digits
     for (int attempt = 0; attempt < 3; ++attempt) {
-        Pow10Approx p;
-        if (!pow10Approx(-t, p))
+        TruncatedPow10 p;
+        if (!truncatedPow10(-t, p))
             return false;
         // value / 10^t = (z + f) * 2^-drop, 0 <= f < 3 * 2^128
         const U256 z = mul128x128(U128{significand} << 64, p.m);
@@ -725,12 +673,12 @@ bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& o
             ++t;
             continue;
         }
-        std::uint64_t i = bitsAt(z, drop);
-        if (i >= kPow10U64[18]) {
+        const std::uint64_t i = bitsAt(z, drop);
+        if (i >= kPow10[18]) {
             ++t;
             continue;
         }
-        if (i < kPow10U64[17]) {
+        if (i < kPow10[17]) {
             --t;
             continue;
         }
@@ -738,10 +686,8 @@ bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& o
         if (r == Rounding::Undecided)
             return false;
         Decimal18 d{i, static_cast<int>(t) + 18};
-        if (r == Rounding::Up && ++d.digits == kPow10U64[18]) {
-            d.digits = kPow10U64[17];
-            ++d.exponent;
-        }
+        if (r == Rounding::Up)
+            incrementDecimal(d.digits, d.exponent, 18);
         out = d;
         return true;
     }
@@ -754,6 +700,23 @@ Decimal18 toDecimal18(std::uint64_t significand, int binaryExponent)
     if (toDecimal18Fast(significand, binaryExponent, d))
         return d;
     return toDecimal18Exact(significand, binaryExponent);
+}
+
+std::size_t DigitRun::firstNonZero() const noexcept
+{
+    const auto h = m_head.find_first_not_of('0');
+    if (h != std::string_view::npos)
+        return h;
+    const auto t = m_tail.find_first_not_of('0');
+    return t == std::string_view::npos ? size() : m_head.size() + t;
+}
+
+std::size_t DigitRun::lastNonZero() const noexcept
+{
+    const auto t = m_tail.find_last_not_of('0');
+    if (t != std::string_view::npos)
+        return m_head.size() + t;
+    return m_head.find_last_not_of('0');
 }
 
 } // namespace x3cos::detail

@@ -23,20 +23,62 @@ struct ExtendedBits {
 ExtendedBits bitsOf(long double value) noexcept;
 long double fromBits(ExtendedBits bits) noexcept;
 
-// 10^0 .. 10^19, the powers of ten a 64-bit integer holds.
-inline constexpr std::array<std::uint64_t, 20> kPow10U64 = [] {
-    std::array<std::uint64_t, 20> p{};
+// 10^0 .. 10^(N-1) in a type that holds them all exactly.
+template <class T, std::size_t N>
+constexpr std::array<T, N> exactPowersOfTen() noexcept
+{
+    std::array<T, N> p{};
     p[0] = 1;
-    for (std::size_t i = 1; i != p.size(); ++i)
+    for (std::size_t i = 1; i != N; ++i)
         p[i] = p[i - 1] * 10;
     return p;
-}();
+}
+
+// 10^0 .. 10^19, the powers of ten a 64-bit integer holds.
+inline constexpr auto kPow10 = exactPowersOfTen<std::uint64_t, 20>();
+
+__extension__ typedef unsigned __int128 UInt128;
+
+// A run of decimal digits ('0'..'9') that may stand in two pieces, as a
+// mantissa's digits do on either side of the separator, read as one.
+class DigitRun {
+public:
+    explicit DigitRun(std::string_view head, std::string_view tail = {}) noexcept : m_head(head), m_tail(tail) {}
+
+    std::size_t size() const noexcept { return m_head.size() + m_tail.size(); }
+    char operator[](std::size_t i) const noexcept
+    {
+        return i < m_head.size() ? m_head[i] : m_tail[i - m_head.size()];
+    }
+
+    // Index of the first nonzero digit; size() if there is none.
+    std::size_t firstNonZero() const noexcept;
+    // Index of the last nonzero digit; there must be one.
+    std::size_t lastNonZero() const noexcept;
+
+    // The digits [from, from + count) as an integer of type T, which must
+    // hold it (count <= 19 for 64 bits, <= 38 for 128).
+    template <class T>
+    T value(std::size_t from, std::size_t count) const noexcept
+    {
+        T w = 0;
+        for (std::size_t i = from; i < from + count; ++i)
+            w = w * 10 + static_cast<unsigned>((*this)[i] - '0');
+        return w;
+    }
+
+private:
+    std::string_view m_head;
+    std::string_view m_tail;
+};
 
 // Result of reading: the correctly rounded value, or overflow when the value
-// rounds beyond the largest finite extended number.
+// rounds beyond the largest finite extended number. No default values: the
+// readers fill it in place (an x87 store of a default value followed at
+// once by a load of the real one would stall on the store).
 struct ReadResult {
-    long double value = 0.0L;
-    bool overflow = false;
+    long double value;
+    bool overflow;
 };
 
 // Significant digits beyond this many can be replaced by a single nonzero
@@ -44,12 +86,14 @@ struct ReadResult {
 inline constexpr std::size_t kMaxSignificantDigits = 12000;
 
 // The value digits * 10^exponent (sign applied), rounded once to nearest-even.
-// The digits are ASCII '0'..'9' (leading and trailing zeros allowed, any
-// length: runs longer than kMaxSignificantDigits are cut, keeping a sticky
-// digit). Exact for every input; slow for long digit runs or large exponents.
-ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent, bool negative);
-
-__extension__ typedef unsigned __int128 UInt128;
+// Leading and trailing zeros are allowed, and any length: runs longer than
+// kMaxSignificantDigits are cut, keeping a sticky digit. Exact for every
+// input; slow for long digit runs or large exponents.
+ReadResult decimalToExtendedExact(const DigitRun& digits, std::int64_t exponent, bool negative);
+inline ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t exponent, bool negative)
+{
+    return decimalToExtendedExact(DigitRun(digits), exponent, negative);
+}
 
 // The same for a mantissa w != 0 that fits 128 bits, from a 128-bit power of
 // ten. Returns false when the rounding cannot be decided from the truncated
@@ -75,5 +119,16 @@ Decimal18 toDecimal18Exact(std::uint64_t significand, int binaryExponent);
 bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& out) noexcept;
 // The fast path with the exact one as fallback.
 Decimal18 toDecimal18(std::uint64_t significand, int binaryExponent);
+
+// Adds one unit in the last place of `digits`, a decimal of `places` digits
+// times 10^exponent: a carry out of the first digit (all nines) leaves 1
+// followed by zeros and raises the exponent by one.
+constexpr void incrementDecimal(std::uint64_t& digits, int& exponent, std::size_t places) noexcept
+{
+    if (++digits == kPow10[places]) {
+        digits = kPow10[places - 1];
+        ++exponent;
+    }
+}
 
 } // namespace x3cos::detail

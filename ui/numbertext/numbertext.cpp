@@ -9,14 +9,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace x3cos {
 
 namespace {
 
-using detail::kPow10U64;
+using detail::DigitRun;
+using detail::kPow10;
 using detail::ReadResult;
+using detail::UInt128;
 
 // The separator as UTF-8. A value that is no Unicode scalar value (a
 // surrogate or beyond U+10FFFF) stands for U+FFFD, so that written texts stay
@@ -68,69 +71,120 @@ bool isDigit(char c) noexcept
     throw EConvertError(message);
 }
 
-// Powers of ten that a long double holds exactly: 5^27 < 2^64. The fast
-// path multiplies or divides by one of them, which the x87 unit rounds
-// correctly in its default state (round to nearest, 64-bit precision), the
-// state every process starts in; nothing here changes it.
-constexpr std::array<long double, 28> kExactPow10 = [] {
-    std::array<long double, 28> p{};
-    p[0] = 1.0L;
-    for (std::size_t i = 1; i != p.size(); ++i)
-        p[i] = p[i - 1] * 10.0L;
-    return p;
-}();
+// ---------------------------------------------------------------------------
+// Reading
 
-// The mantissa's digits as they stand in the text: the run before the
-// separator and the run after it, read as one digit string.
-class DigitRuns {
-public:
-    DigitRuns(std::string_view head, std::string_view tail) noexcept : m_head(head), m_tail(tail) {}
+// A text taken apart by the grammar, before any arithmetic: the sign, the
+// mantissa's digits before and after the separator, the exponent as written
+// (-4999 .. 4999). On the way the parser counts the significant digits (from
+// the first nonzero one on) and, while they fit, takes them as an integer.
+struct ParsedNumber {
+    bool negative = false;
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+    int exponent = 0;
+    std::size_t significantDigits = 0;
+    std::uint64_t significand = 0; // the significant digits, if at most 19
 
-    std::size_t size() const noexcept { return m_head.size() + m_tail.size(); }
-    char operator[](std::size_t i) const noexcept
-    {
-        return i < m_head.size() ? m_head[i] : m_tail[i - m_head.size()];
-    }
-
-    std::uint64_t value(std::size_t from, std::size_t count) const noexcept
-    {
-        std::uint64_t w = 0;
-        for (std::size_t i = from; i < from + count; ++i)
-            w = w * 10 + static_cast<std::uint64_t>((*this)[i] - '0');
-        return w;
-    }
-
-    detail::UInt128 value128(std::size_t from, std::size_t count) const noexcept
-    {
-        detail::UInt128 w = 0;
-        for (std::size_t i = from; i < from + count; ++i)
-            w = w * 10 + static_cast<unsigned>((*this)[i] - '0');
-        return w;
-    }
-
-    // Index of the first nonzero digit, size() if there is none.
-    std::size_t firstNonZero() const noexcept
-    {
-        const auto h = m_head.find_first_not_of('0');
-        if (h != std::string_view::npos)
-            return h;
-        const auto t = m_tail.find_first_not_of('0');
-        return t == std::string_view::npos ? size() : m_head.size() + t;
-    }
-
-    // Index of the last nonzero digit; there must be one.
-    std::size_t lastNonZero() const noexcept
-    {
-        const auto t = m_tail.find_last_not_of('0');
-        if (t != std::string_view::npos)
-            return m_head.size() + t;
-        return m_head.find_last_not_of('0');
-    }
-
-private:
-    std::string_view m_head;
-    std::string_view m_tail;
+    // The common text: at most 19 significant digits, a 64-bit significand.
+    bool isCommon() const noexcept { return significantDigits <= 19; }
 };
+
+// Whether p starts with the separator s; s is one to four bytes, mostly one.
+bool startsWith(const char* p, const char* end, std::string_view s) noexcept
+{
+    if (s.size() == 1)
+        return p != end && *p == s[0];
+    return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+}
+
+// Takes the text apart in one pass; false when it is no number. In this
+// order: spaces; at most one sign; digits, then optionally the separator and
+// more digits (a digit or the separator must stand there); optionally E or e,
+// at most one sign and digits, taken while the exponent is below 500 (so at
+// most 4999; a digit left over makes the text invalid); spaces; the end.
+bool parse(std::string_view text, std::string_view separator, ParsedNumber& out) noexcept
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ')
+        ++p;
+    if (p != end && (*p == '+' || *p == '-')) {
+        out.negative = *p == '-';
+        ++p;
+    }
+
+    std::uint64_t w = 0;
+    const char* const integerStart = p;
+    while (p != end && *p == '0')
+        ++p;
+    const char* significantStart = p;
+    for (; p != end && isDigit(*p); ++p)
+        w = w * 10 + static_cast<unsigned>(*p - '0');
+    std::size_t significant = static_cast<std::size_t>(p - significantStart);
+    out.integerDigits = std::string_view(integerStart, static_cast<std::size_t>(p - integerStart));
+    bool hasSeparator = false;
+    if (startsWith(p, end, separator)) {
+        hasSeparator = true;
+        p += separator.size();
+        const char* const fractionStart = p;
+        if (significant == 0) {
+            while (p != end && *p == '0')
+                ++p;
+        }
+        significantStart = p;
+        for (; p != end && isDigit(*p); ++p)
+            w = w * 10 + static_cast<unsigned>(*p - '0');
+        significant += static_cast<std::size_t>(p - significantStart);
+        out.fractionDigits = std::string_view(fractionStart, static_cast<std::size_t>(p - fractionStart));
+    }
+    if (out.integerDigits.empty() && !hasSeparator)
+        return false;
+    out.significantDigits = significant;
+    out.significand = w; // of no use beyond 19 digits
+
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        int exponent = 0;
+        while (p != end && isDigit(*p) && exponent < 500)
+            exponent = exponent * 10 + (*p++ - '0');
+        if (p != end && isDigit(*p))
+            return false;
+        out.exponent = negativeExponent ? -exponent : exponent;
+    }
+    while (p != end && *p == ' ')
+        ++p;
+    return p == end;
+}
+
+// Powers of ten that a long double holds exactly: 5^27 < 2^64.
+constexpr auto kPow10Extended = detail::exactPowersOfTen<long double, 28>();
+
+// w * 10^k for w != 0 of `count` digits, w < 2^64. Where w and 10^|k| are
+// both exact long doubles, one multiplication or division rounds once; the
+// x87 unit does so correctly in its default state (round to nearest, 64-bit
+// precision), the state every process starts in and nothing here changes.
+// Otherwise the 128-bit power of ten. False when that cannot decide.
+bool commonValue(std::uint64_t w, std::size_t count, std::int64_t k, bool negative, ReadResult& out) noexcept
+{
+    if (k > 27 && k - 27 + static_cast<std::int64_t>(count) <= 19) {
+        w *= kPow10[static_cast<std::size_t>(k - 27)];
+        k = 27;
+    }
+    if (k >= -27 && k <= 27) {
+        long double v = static_cast<long double>(w);
+        v = k >= 0 ? v * kPow10Extended[static_cast<std::size_t>(k)] : v / kPow10Extended[static_cast<std::size_t>(-k)];
+        out.value = negative ? -v : v;
+        out.overflow = false;
+        return true;
+    }
+    return detail::decimalToExtendedFast(w, k, negative, out);
+}
 
 bool sameResult(const ReadResult& a, const ReadResult& b) noexcept
 {
@@ -141,225 +195,129 @@ bool sameResult(const ReadResult& a, const ReadResult& b) noexcept
     return x.significand == y.significand && x.signExponent == y.signExponent;
 }
 
-// digits[first ..] with `count` significant digits, times 10^exponent.
-ReadResult toExtended(const DigitRuns& digits, std::size_t first, std::size_t count, std::int64_t exponent,
-                      bool negative)
+// The value of a number with at least one nonzero digit, from 64-bit or
+// 128-bit arithmetic; false when that cannot decide it.
+bool fastValue(const ParsedNumber& number, ReadResult& out) noexcept
 {
-    // value in [10^top, 10^(top + 1)): 10^4933 is beyond the extended range,
-    // 10^-4951 below half its smallest subnormal (2^-16446).
-    const std::int64_t top = exponent + static_cast<std::int64_t>(count) - 1;
-    if (top >= 4933)
-        return {0.0L, true};
-    if (top <= -4952)
-        return {negative ? -0.0L : 0.0L, false};
+    // value = digits * 10^k
+    const std::int64_t k = std::int64_t{number.exponent} - static_cast<std::int64_t>(number.fractionDigits.size());
+    if (number.isCommon())
+        return commonValue(number.significand, number.significantDigits, k, number.negative, out);
 
-    ReadResult r;
-    if (count <= 19) {
-        std::uint64_t w = digits.value(first, count);
-        std::int64_t k = exponent;
-        if (k > 27 && k - 27 + static_cast<std::int64_t>(count) <= 19) {
-            w *= kPow10U64[static_cast<std::size_t>(k - 27)];
-            k = 27;
-        }
-        if (k >= -27 && k <= 27) {
-            // w and 10^|k| are exact; one x87 operation rounds once.
-            long double v = static_cast<long double>(w);
-            v = k >= 0 ? v * kExactPow10[static_cast<std::size_t>(k)] : v / kExactPow10[static_cast<std::size_t>(-k)];
-            return {negative ? -v : v, false};
-        }
-        if (detail::decimalToExtendedFast(w, k, negative, r))
-            return r;
-    } else if (count <= 38) { // 10^38 < 2^128
-        if (detail::decimalToExtendedFast(digits.value128(first, count), exponent, negative, r))
-            return r;
-    } else {
-        // The value lies strictly between w * 10^k and (w + 1) * 10^k, 38
-        // digits: the two round alike unless a halfway point lies between.
-        const detail::UInt128 w = digits.value128(first, 38);
-        const std::int64_t k = exponent + static_cast<std::int64_t>(count) - 38;
-        ReadResult upper;
-        if (detail::decimalToExtendedFast(w, k, negative, r) && detail::decimalToExtendedFast(w + 1, k, negative, upper)
-            && sameResult(r, upper))
-            return r;
-    }
-
-    std::string text;
-    const std::size_t kept = std::min(count, detail::kMaxSignificantDigits);
-    text.reserve(kept + 1);
-    for (std::size_t i = first; i < first + kept; ++i)
-        text += digits[i];
-    std::int64_t e = exponent + static_cast<std::int64_t>(count - kept);
-    if (kept < count) { // a nonzero tail: keep it as one sticky digit
-        text += '1';
-        --e;
-    }
-    return detail::decimalToExtendedExact(text, e, negative);
+    // Many digits: without the trailing zeros they may still be few.
+    const DigitRun digits(number.integerDigits, number.fractionDigits);
+    const std::size_t first = digits.firstNonZero();
+    const std::size_t last = digits.lastNonZero();
+    const std::size_t count = last - first + 1;
+    const std::int64_t e = k + static_cast<std::int64_t>(digits.size() - 1 - last);
+    if (count <= 19)
+        return commonValue(digits.value<std::uint64_t>(first, count), count, e, number.negative, out);
+    if (count <= 38) // 10^38 < 2^128
+        return detail::decimalToExtendedFast(digits.value<UInt128>(first, count), e, number.negative, out);
+    // The value lies strictly between w * 10^f and (w + 1) * 10^f, w its
+    // first 38 digits: the two round alike unless a halfway point lies between.
+    const auto w = digits.value<UInt128>(first, 38);
+    const std::int64_t f = e + static_cast<std::int64_t>(count) - 38;
+    ReadResult upper;
+    return detail::decimalToExtendedFast(w, f, number.negative, out)
+        && detail::decimalToExtendedFast(w + 1, f, number.negative, upper) && sameResult(out, upper);
 }
 
-// Reads the common text in one pass: a one-byte separator and at most 19
-// significant digits. The text is taken apart exactly as read() below does
-// it, in the same order, and its value is the same correctly rounded one.
-// False when the text needs read() itself: more digits, a value beyond the
-// fast paths, or no number at all (read() then throws).
-bool readShort(std::string_view text, char separator, long double& value) noexcept
+// The value of the number, rounded once: the fast computation, and where it
+// cannot decide, the exact one.
+void computeValue(const ParsedNumber& number, ReadResult& out)
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p != end && *p == ' ')
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
+    if (number.significantDigits == 0) {
+        out = {number.negative ? -0.0L : 0.0L, false};
+        return;
     }
-    // w: the digits from the first nonzero one on, `significant` of them
-    // (w is of no use once there are more than 19); `fraction`: how many
-    // digits stood after the separator.
-    std::uint64_t w = 0;
-    std::ptrdiff_t significant = 0;
-    std::ptrdiff_t fraction = 0;
-    const char* const headStart = p;
-    while (p != end && *p == '0')
-        ++p;
-    const char* digitsStart = p;
-    for (; p != end && isDigit(*p); ++p)
-        w = w * 10 + static_cast<unsigned>(*p - '0');
-    significant = p - digitsStart;
-    const bool hasHead = p != headStart;
-    bool hasSeparator = false;
-    if (p != end && *p == separator) {
-        hasSeparator = true;
-        ++p;
-        const char* const tailStart = p;
-        if (significant == 0) {
-            while (p != end && *p == '0')
-                ++p;
-        }
-        digitsStart = p;
-        for (; p != end && isDigit(*p); ++p)
-            w = w * 10 + static_cast<unsigned>(*p - '0');
-        significant += p - digitsStart;
-        fraction = p - tailStart;
-    }
-    if (significant > 19)
-        return false;
-    if (!hasHead && !hasSeparator)
-        return false;
+    if (fastValue(number, out))
+        return;
+    out = detail::decimalToExtendedExact(DigitRun(number.integerDigits, number.fractionDigits),
+                                         std::int64_t{number.exponent}
+                                             - static_cast<std::int64_t>(number.fractionDigits.size()),
+                                         number.negative);
+}
 
+// ---------------------------------------------------------------------------
+// Writing
+
+// The digits of a written number: d1 d2 ... d(count), d1 and d(count) not
+// zero, the value being 0.d1 d2 ... * 10^exponent.
+struct WrittenDigits {
+    std::array<char, 15> digit{};
+    int count = 0;
     int exponent = 0;
-    if (p != end && (*p == 'E' || *p == 'e')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p != end && (*p == '+' || *p == '-')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
-        while (p != end && isDigit(*p) && exponent < 500)
-            exponent = exponent * 10 + (*p++ - '0');
-        if (p != end && isDigit(*p))
-            return false;
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    while (p != end && *p == ' ')
-        ++p;
-    if (p != end)
-        return false;
 
-    if (w == 0) {
-        value = negative ? -0.0L : 0.0L;
-        return true;
+    std::string_view run(int from, int to) const noexcept
+    {
+        return {digit.data() + from, static_cast<std::size_t>(to - from)};
     }
-    // value = w * 10^k
-    std::int64_t k = std::int64_t{exponent} - fraction;
-    if (k > 27 && k - 27 + significant <= 19) {
-        w *= kPow10U64[static_cast<std::size_t>(k - 27)];
-        k = 27;
+};
+
+// 18 digits rounded to 15: up when the 16th digit is 5 or more (the 17th and
+// 18th are not looked at); trailing zeros removed.
+WrittenDigits toWrittenDigits(const detail::Decimal18& d18) noexcept
+{
+    WrittenDigits out;
+    std::uint64_t d15 = d18.digits / 1000;
+    out.exponent = d18.exponent;
+    if ((d18.digits / 100) % 10 >= 5)
+        detail::incrementDecimal(d15, out.exponent, 15);
+    for (std::size_t i = out.digit.size(); i-- > 0; d15 /= 10)
+        out.digit[i] = static_cast<char>('0' + d15 % 10);
+    out.count = 15;
+    while (out.digit[static_cast<std::size_t>(out.count - 1)] == '0')
+        --out.count;
+    return out;
+}
+
+// Plain: 0.000ddd, ddd000 or ddd.ddd.
+void appendPlain(std::string& out, const WrittenDigits& d, std::string_view separator)
+{
+    const int e = d.exponent;
+    if (e <= 0) {
+        out += '0';
+        out += separator;
+        out.append(static_cast<std::size_t>(-e), '0');
+        out += d.run(0, d.count);
+    } else if (d.count <= e) {
+        out += d.run(0, d.count);
+        out.append(static_cast<std::size_t>(e - d.count), '0');
+    } else {
+        out += d.run(0, e);
+        out += separator;
+        out += d.run(e, d.count);
     }
-    if (k >= -27 && k <= 27) {
-        // w and 10^|k| are exact; one x87 operation rounds once.
-        long double v = static_cast<long double>(w);
-        v = k >= 0 ? v * kExactPow10[static_cast<std::size_t>(k)] : v / kExactPow10[static_cast<std::size_t>(-k)];
-        value = negative ? -v : v;
-        return true;
+}
+
+// Scientific: d.dddE-x, the exponent without a plus sign or leading zeros.
+void appendScientific(std::string& out, const WrittenDigits& d, std::string_view separator)
+{
+    out += d.digit[0];
+    if (d.count > 1) {
+        out += separator;
+        out += d.run(1, d.count);
     }
-    ReadResult r;
-    if (!detail::decimalToExtendedFast(w, k, negative, r) || r.overflow)
-        return false;
-    value = r.value;
-    return true;
+    out += 'E';
+    const int x = d.exponent - 1;
+    if (x < 0)
+        out += '-';
+    char buf[8];
+    const auto res = std::to_chars(buf, buf + sizeof buf, x < 0 ? -x : x);
+    out.append(buf, res.ptr);
 }
 
 } // namespace
 
 long double NumberText::read(std::string_view text) const
 {
-    if (m_separator < 0x80) {
-        long double value;
-        if (readShort(text, static_cast<char>(m_separator), value))
-            return value;
-    }
-
-    const Utf8Char separatorText(m_separator);
-    const std::string_view sep = separatorText.view();
-    const std::size_t n = text.size();
-    std::size_t p = 0;
-
-    while (p < n && text[p] == ' ')
-        ++p;
-    bool negative = false;
-    if (p < n && (text[p] == '+' || text[p] == '-')) {
-        negative = text[p] == '-';
-        ++p;
-    }
-    const std::size_t headStart = p;
-    while (p < n && isDigit(text[p]))
-        ++p;
-    const std::string_view head = text.substr(headStart, p - headStart);
-    std::string_view tail;
-    bool hasSeparator = false;
-    if (text.substr(p, sep.size()) == sep) {
-        hasSeparator = true;
-        p += sep.size();
-        const std::size_t tailStart = p;
-        while (p < n && isDigit(text[p]))
-            ++p;
-        tail = text.substr(tailStart, p - tailStart);
-    }
-    if (head.empty() && !hasSeparator)
+    const Utf8Char separator(m_separator);
+    ParsedNumber number;
+    if (!parse(text, separator.view(), number))
         throwNotANumber(text);
-
-    std::int64_t exponent = 0;
-    if (p < n && (text[p] == 'E' || text[p] == 'e')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p < n && (text[p] == '+' || text[p] == '-')) {
-            negativeExponent = text[p] == '-';
-            ++p;
-        }
-        // Digits are taken while the exponent is below 500; a digit left
-        // after that makes the text invalid ("1E5000"), so at most 4999.
-        int e = 0;
-        while (p < n && isDigit(text[p]) && e < 500)
-            e = e * 10 + (text[p++] - '0');
-        if (p < n && isDigit(text[p]))
-            throwNotANumber(text);
-        exponent = negativeExponent ? -e : e;
-    }
-    while (p < n && text[p] == ' ')
-        ++p;
-    if (p != n)
-        throwNotANumber(text);
-
-    const DigitRuns digits(head, tail);
-    const std::size_t first = digits.firstNonZero();
-    if (first == digits.size())
-        return negative ? -0.0L : 0.0L;
-    const std::size_t last = digits.lastNonZero();
-    // value = digits[first .. last] * 10^e
-    const std::int64_t e = exponent - static_cast<std::int64_t>(tail.size())
-        + static_cast<std::int64_t>(digits.size() - 1 - last);
-    const ReadResult r = toExtended(digits, first, last - first + 1, e, negative);
+    ReadResult r; // computeValue fills it
+    computeValue(number, r);
     if (r.overflow)
         throwNotANumber(text);
     return r.value;
@@ -392,61 +350,20 @@ std::string NumberText::write(long double value) const
         binaryExponent = biased - 16383 - 63;
     }
 
-    // 18 digits, then 15: up when the 16th digit is 5 or more.
-    const detail::Decimal18 d18 = detail::toDecimal18(sig, binaryExponent);
-    std::uint64_t d15 = d18.digits / 1000;
-    int e = d18.exponent; // value = 0.d1 d2 ... * 10^e
-    if ((d18.digits / 100) % 10 >= 5 && ++d15 == kPow10U64[15]) {
-        d15 = kPow10U64[14];
-        ++e;
-    }
-    std::array<char, 15> digit{};
-    for (std::size_t i = digit.size(); i-- > 0; d15 /= 10)
-        digit[i] = static_cast<char>('0' + d15 % 10);
-    int count = 15;
-    while (digit[static_cast<std::size_t>(count - 1)] == '0')
-        --count;
-    const auto digitsFrom = [&](int from, int to) {
-        return std::string_view(digit.data() + from, static_cast<std::size_t>(to - from));
-    };
-
-    const Utf8Char separatorText(m_separator);
+    const WrittenDigits digits = toWrittenDigits(detail::toDecimal18(sig, binaryExponent));
+    const Utf8Char separator(m_separator);
     std::string out;
     out.reserve(32);
     if (negative)
         out += '-';
-    if (e >= -3 && e <= 15) {
-        if (e <= 0) {
-            out += '0';
-            out += separatorText.view();
-            out.append(static_cast<std::size_t>(-e), '0');
-            out += digitsFrom(0, count);
-        } else if (count <= e) {
-            out += digitsFrom(0, count);
-            out.append(static_cast<std::size_t>(e - count), '0');
-        } else {
-            out += digitsFrom(0, e);
-            out += separatorText.view();
-            out += digitsFrom(e, count);
-        }
-    } else {
-        out += digit[0];
-        if (count > 1) {
-            out += separatorText.view();
-            out += digitsFrom(1, count);
-        }
-        out += 'E';
-        const int x = e - 1;
-        if (x < 0)
-            out += '-';
-        char buf[8];
-        const auto res = std::to_chars(buf, buf + sizeof buf, x < 0 ? -x : x);
-        out.append(buf, res.ptr);
-    }
+    if (digits.exponent >= -3 && digits.exponent <= 15)
+        appendPlain(out, digits, separator.view());
+    else
+        appendScientific(out, digits, separator.view());
     return out;
 }
 
-double storeDouble(long double value)
+double narrowToDouble(long double value)
 {
     // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
     // ties to even go up there) the result is infinite.

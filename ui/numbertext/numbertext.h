@@ -34,16 +34,19 @@ public:
     // number or whose value is beyond the extended range.
     long double read(std::string_view text) const;
 
-    // General format with 15 significant digits. Infinities and NaNs, which
-    // read() never returns, are written "INF", "-INF" and "NAN".
+    // General format with 15 significant digits, in two steps: the digits
+    // (18 significant ones rounded to 15, trailing zeros dropped), then their
+    // layout, plain for exponents from -3 to 15 and scientific otherwise.
+    // Infinities and NaNs, which read() never returns, are written "INF",
+    // "-INF" and "NAN".
     std::string write(long double value) const;
 
 private:
     char32_t m_separator;
 };
 
-// Stores a value read from a field into a double, rounding to nearest.
-// Throws EOverflow when it lies beyond the double range.
-double storeDouble(long double value);
+// A value read from a field as the double it is stored in, rounded to
+// nearest. Throws EOverflow when it lies beyond the double range.
+double narrowToDouble(long double value);
 
 } // namespace x3cos
