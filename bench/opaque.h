@@ -4,8 +4,8 @@
 // Hides a value from the optimiser, through memory: the compiler must assume
 // the value was read and may have changed, so work on it is neither hoisted
 // out of a timing loop nor folded away. (benchmark::DoNotOptimize on a
-// floating-point lvalue lets GCC pick an integer register and can hand back
-// a different value with this version of Google Benchmark.)
+// floating-point lvalue can let GCC pick an integer register and hand back a
+// different value.)
 template <class T>
 inline void opaque(T& value) noexcept
 {

@@ -28,5 +28,4 @@ fi
 
 screenshot=${X3COS_SCREENSHOT:-$PWD/$build/x3cos-screenshot.png}
 echo "No display: running x3cos on a virtual X display."
-exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -nolisten tcp" \
-  bash scripts/demo.sh "$program" "$screenshot"
+exec env X3COS_XVFB_SCREEN=1024x768x24 scripts/with-xvfb.sh bash scripts/demo.sh "$program" "$screenshot"

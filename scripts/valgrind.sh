@@ -12,14 +12,15 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build test >/dev/null
 build=${X3COS_BUILD_DIR:-build}
 cmake -S . -B "$build" -DX3COS_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tform1_test hostile_input_test qtsurface_test tform1_keys_test >/dev/null
+tests=(tform1_test hostile_input_test qtsurface_test tform1_keys_test)
+cmake --build "$build" -j"$(nproc)" --target "${tests[@]}" >/dev/null
 runtime="$PWD/$build/tests/xdg-runtime"
 mkdir -p "$runtime" && chmod 700 "$runtime"
 memcheck=(valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite
           --error-exitcode=97 --child-silent-after-fork=yes --num-callers=30
           --suppressions="$PWD/tests/valgrind.supp")
 status=0
-for test in tform1_test hostile_input_test qtsurface_test tform1_keys_test; do
+for test in "${tests[@]}"; do
   log="$build/tests/$test.valgrind.txt"
   if [[ $test == tform1_keys_test ]]; then
     run=(env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" scripts/with-xvfb.sh)

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the number text fuzzers (tests/fuzz) turned up, kept as table rows:
-// separators that are also characters of the number syntax. Each row was
-// an input the fuzzers reached; the reading follows the grammar (each part
-// takes all it can, the separator before the exponent letter), and a text
-// written with such a separator does not always read back.
+// Separators that are also characters of the number syntax (the exponent
+// letter, a sign, a space, a digit, NUL): the reading follows the grammar
+// (each part takes all it can, the separator before the exponent letter),
+// and a text written with such a separator does not always read back.
 
 #include "decimalconversion.h"
 #include "exception.h"
@@ -19,12 +18,7 @@ namespace {
 using x3cos::EConvertError;
 using x3cos::NumberText;
 
-bool sameBits(long double a, long double b)
-{
-    const auto x = x3cos::detail::bitsOf(a);
-    const auto y = x3cos::detail::bitsOf(b);
-    return x.significand == y.significand && x.signExponent == y.signExponent;
-}
+using x3cos::detail::sameBits;
 
 struct ReadRow {
     char32_t separator;

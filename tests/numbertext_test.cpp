@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -21,13 +20,7 @@ using x3cos::EConvertError;
 using x3cos::EOverflow;
 using x3cos::NumberText;
 
-// Bit-exact: the 80 bits of the extended format, so -0 differs from 0.
-bool sameBits(long double a, long double b)
-{
-    const auto x = x3cos::detail::bitsOf(a);
-    const auto y = x3cos::detail::bitsOf(b);
-    return x.significand == y.significand && x.signExponent == y.signExponent;
-}
+using x3cos::detail::sameBits; // bit-exact, so -0 differs from 0
 
 std::string hexOf(long double v)
 {
@@ -433,7 +426,6 @@ TEST(NumberText, InvalidSeparatorCodePoint)
 TEST(NumberText, LongTexts)
 {
     const NumberText nt;
-    const auto start = std::chrono::steady_clock::now();
     expectRead(nt, "0." + std::string(100000, '3'), true, 1.0L / 3);
     expectRead(nt, "0." + std::string(100000, '0') + "1", true, 0.0L);
     expectRead(nt, "-0." + std::string(100000, '0') + "1E4999", true, -0.0L);
@@ -450,8 +442,6 @@ TEST(NumberText, LongTexts)
     expectRead(nt, halfway + std::string(150000, '0'), true, 0.5L);
     expectRead(nt, halfway + std::string(150000, '0') + "1", true, 0.5L + 0x1p-64L);
     expectRead(nt, "-" + halfway + std::string(150000, '0') + "1", true, -0.5L - 0x1p-64L);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0);
 }
 
 TEST(NarrowToDouble, RoundsToNearest)

@@ -23,6 +23,14 @@ struct ExtendedBits {
 ExtendedBits bitsOf(long double value) noexcept;
 long double fromBits(ExtendedBits bits) noexcept;
 
+// Whether two values have the same 80 bits (so -0 differs from 0).
+inline bool sameBits(long double a, long double b) noexcept
+{
+    const ExtendedBits x = bitsOf(a);
+    const ExtendedBits y = bitsOf(b);
+    return x.significand == y.significand && x.signExponent == y.signExponent;
+}
+
 // 10^0 .. 10^(N-1) in a type that holds them all exactly.
 template <class T, std::size_t N>
 constexpr std::array<T, N> exactPowersOfTen() noexcept

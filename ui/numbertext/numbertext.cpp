@@ -190,9 +190,7 @@ bool sameResult(const ReadResult& a, const ReadResult& b) noexcept
 {
     if (a.overflow || b.overflow)
         return a.overflow && b.overflow;
-    const auto x = detail::bitsOf(a.value);
-    const auto y = detail::bitsOf(b.value);
-    return x.significand == y.significand && x.signExponent == y.signExponent;
+    return detail::sameBits(a.value, b.value);
 }
 
 // The value of a number with at least one nonzero digit, from 64-bit or
