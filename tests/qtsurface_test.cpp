@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "exception.h"
 #include "graph.h"
 #include "labelcolour.h"
 #include "numbertext.h"
 #include "qtsurface.h"
+#include "windowfont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "application.h"
-#include "errordisplay.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 
 // The icon lives in a resource of this static library; make sure it is linked
@@ -22,6 +22,14 @@ void setUpApplication(QApplication& application)
     const QString iconPath = QStringLiteral(":/icons/MAINICON.svg");
     if (QFile::exists(iconPath))
         application.setWindowIcon(QIcon(iconPath));
+}
+
+QString applicationTitle(const QString& executablePath)
+{
+    QString name = QFileInfo(executablePath).baseName();
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
 }
 
 } // namespace x3cos

@@ -2,13 +2,11 @@
 #include "errordisplay.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 namespace x3cos {
-
 
 QString ErrorDisplay::boxText(const QString& message)
 {
@@ -36,17 +34,6 @@ void ErrorDisplay::show(QWidget* parent, const QString& message)
         focus->activateWindow();
         focus->setFocus(Qt::OtherFocusReason);
     }
-}
-
-QString applicationTitle(const QString& executablePath)
-{
-    QString name = QFileInfo(executablePath).fileName();
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    if (name.size() > 1)
-        name = name.left(1) + name.mid(1).toLower();
-    return name;
 }
 
 } // namespace x3cos

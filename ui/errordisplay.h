@@ -18,9 +18,4 @@ public:
     static void show(QWidget* parent, const QString& message);
 };
 
-// The application's title: the executable's file name without its folder,
-// cut at its first full stop, every character after the first in lower case.
-//   "/usr/bin/x3cos" -> "x3cos"   "/opt/X3COS.EXE" -> "X3cos"   "My.Tool.bin" -> "My"
-QString applicationTitle(const QString& executablePath);
-
 } // namespace x3cos

@@ -2,10 +2,12 @@
 #include "qtsurface.h"
 #include "labelcolour.h"
 
+#include "exception.h"
+#include "windowfont.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
-#include <QFontDatabase>
 #include <QList>
 #include <QPointF>
 #include <QRect>
@@ -110,26 +112,6 @@ int wholeRatio(const QImage& image) noexcept
 }
 
 } // namespace
-
-QFont windowFont(int pixelSize)
-{
-    // Looking a family up in the font database is slow next to drawing a
-    // graph, and the installed fonts do not change while the program runs.
-    static const QString family = [] {
-        const QString preferred = QStringLiteral("MS Sans Serif");
-        return QFontDatabase::hasFamily(preferred) ? preferred : QStringLiteral("DejaVu Sans");
-    }();
-    QFont font;
-    font.setFamily(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-int fontPixelSize(int dotsPerInchY) noexcept
-{
-    return std::max(1, static_cast<int>(std::lround(8.0 * dotsPerInchY / 72.0)));
-}
 
 QtSurface::QtSurface(QImage& image)
     : m_image(drawableImage(image))

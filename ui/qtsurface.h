@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "exception.h"
 #include "surface.h"
 
 #include <QFont>
@@ -17,26 +16,6 @@
 #include <string_view>
 
 namespace x3cos {
-
-// The bitmap to draw on could not be had.
-class EOutOfResources : public Exception {
-public:
-    EOutOfResources() : Exception("Out of system resources") {}
-};
-
-// The bitmap exists but cannot be drawn on.
-class EInvalidOperation : public Exception {
-public:
-    EInvalidOperation() : Exception("Canvas does not allow drawing") {}
-};
-
-// The window's font at a pixel size: "MS Sans Serif" where it is installed,
-// otherwise DejaVu Sans (13 px high at pixel size 11), otherwise whatever
-// sans-serif face the system offers. Needs a QGuiApplication.
-QFont windowFont(int pixelSize);
-
-// The pixel size of an 8 pt font at a vertical resolution (11 at 96 DPI).
-int fontPixelSize(int dotsPerInchY) noexcept;
 
 // A Surface over a QImage of 32 bits per pixel (Format_RGB32 in the window),
 // typically the bitmap behind an image widget. Pixels and lines are written

@@ -10,6 +10,7 @@
 #include "numbertext.h"
 #include "qtsurface.h"
 #include "timage.h"
+#include "windowfont.h"
 
 #include <QApplication>
 #include <QEvent>

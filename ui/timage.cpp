@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "timage.h"
-#include "qtsurface.h"
+
+#include "exception.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -20,16 +20,30 @@ private:
     std::string m_message;
 };
 
-// A field's text is not a number: "'abc' is not a valid floating point value".
+// A field's text is not a number: "'abc' is not a valid floating point value"
+// (NumberText::read).
 class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
 
-// A number read from a field lies beyond the range of a double.
+// A number read from a field lies beyond the range of a double
+// (narrowToDouble).
 class EOverflow : public Exception {
 public:
     EOverflow() : Exception("Floating point overflow") {}
+};
+
+// The bitmap to draw on could not be had (TImage::bitmap, QtSurface).
+class EOutOfResources : public Exception {
+public:
+    EOutOfResources() : Exception("Out of system resources") {}
+};
+
+// The bitmap exists but cannot be drawn on (QtSurface).
+class EInvalidOperation : public Exception {
+public:
+    EInvalidOperation() : Exception("Canvas does not allow drawing") {}
 };
 
 } // namespace x3cos
