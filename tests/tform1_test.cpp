@@ -12,6 +12,7 @@
 #include "uitesting.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -69,6 +70,7 @@ private slots:
     void errorKeepsLabel1AndStoredState();
     void outerFrameAtTheStoredPlace();
     void separatorFromRegionalSettings();
+    void separatorOfTheUsersLocale();
     void locale_change_applies_from_next_click();
     void graphFirstClickCreatesTheBitmap();
     void graphSecondClickAndRootSearchLeaveThePicture();
@@ -380,6 +382,20 @@ void TForm1Test::separatorFromRegionalSettings()
         form.announceChange();
         QCOMPARE(form.decimalSeparator(), c.used);
     }
+}
+
+// The window's own source of the separator, the user's regional settings:
+// ctest runs this as tform1_test_german_locale, under LANG=de_DE.UTF-8.
+void TForm1Test::separatorOfTheUsersLocale()
+{
+    if (QLocale::system().decimalPoint() != QStringLiteral(","))
+        QSKIP("needs a comma-decimal locale (ctest: tform1_test_german_locale)");
+    TForm1 form(nullptr, 96);
+    QCOMPARE(form.decimalSeparator(), U',');
+    enter(form, "0", "1", "0,0001");
+    const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
+    QVERIFY2(!box.shown, qPrintable(box.text));
+    QCOMPARE(form.Label1->text(), QStringLiteral("0,86541748046875"));
 }
 
 void TForm1Test::locale_change_applies_from_next_click()

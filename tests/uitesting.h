@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace x3cos::testing {
 
@@ -20,12 +21,12 @@ namespace x3cos::testing {
 // sets. The window takes a new one only when told the settings changed.
 class SeparatorForm : public TForm1 {
 public:
-    explicit SeparatorForm(const QString& point = QStringLiteral(".")) : TForm1(nullptr, 96), m_point(point)
+    explicit SeparatorForm(const QString& point = QStringLiteral("."))
+        : SeparatorForm(std::make_shared<QString>(point))
     {
-        announceChange();
     }
 
-    void setPoint(const QString& point) { m_point = point; }
+    void setPoint(const QString& point) { *m_point = point; }
 
     void announceChange()
     {
@@ -33,11 +34,13 @@ public:
         QCoreApplication::sendEvent(this, &change);
     }
 
-protected:
-    QString systemDecimalPoint() const override { return m_point; }
-
 private:
-    QString m_point;
+    explicit SeparatorForm(const std::shared_ptr<QString>& point)
+        : TForm1(nullptr, 96, [point] { return *point; }), m_point(point)
+    {
+    }
+
+    std::shared_ptr<QString> m_point;
 };
 
 struct BoxSeen {

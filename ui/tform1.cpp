@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStringEncoder>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -29,13 +30,14 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace x3cos {
 
 namespace {
 
-// The layout for a 96 pixels-per-inch screen whose window font's "0" is 13
-// pixels high.
+// The layout for a 96 pixels-per-inch screen on which the text "0" in the
+// window's font is 13 pixels high (textHeight below).
 constexpr int storedPpi = 96;
 constexpr int storedTextHeight = 13;
 constexpr QRect storedFrame(192, 114, 783, 540);
@@ -69,29 +71,45 @@ int scaled(int value, int numerator, int denominator)
     return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
 }
 
+// A control's place scaled: its left and top and its right and bottom edges
+// (left + width, top + height), each to the nearest integer; the width and
+// height become the differences of the scaled edges.
+QRect scaledRect(const QRect& r, int numerator, int denominator)
+{
+    const int left = scaled(r.left(), numerator, denominator);
+    const int top = scaled(r.top(), numerator, denominator);
+    const int right = scaled(r.left() + r.width(), numerator, denominator);
+    const int bottom = scaled(r.top() + r.height(), numerator, denominator);
+    return {left, top, right - left, bottom - top};
+}
+
+// The height of the text "0" in a font: a line of text is as high as the
+// font (ascent plus descent), whatever its characters.
+int textHeight(const QFont& font)
+{
+    return QFontMetrics(font).height();
+}
+
 QString fromUtf8(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
 // A field's text as UTF-8. A lone surrogate (pasted, or set by a program)
-// becomes U+FFFD, as invalid UTF-8 does when it is pasted; QString's own
-// conversion would make it '?', which a '?' separator would then accept.
+// becomes U+FFFD, as invalid UTF-8 does when it is pasted; QString::toUtf8
+// would make it '?', which a '?' separator would then accept. Stateless: a
+// high surrogate at the end is not kept back for a next piece of text.
 std::string utf8Of(const QLineEdit* edit)
 {
-    QString text = edit->text();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
-    }
-    return text.toStdString();
+    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = toUtf8(edit->text());
+    return bytes.toStdString();
 }
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent, int ppi) : QWidget(parent)
+TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
+    : QWidget(parent), m_decimalPoint(std::move(decimalPoint))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -201,18 +219,13 @@ void TForm1::scaleForScreen(int ppi)
         font.setPixelSize(scaled(font.pixelSize(), ppi, storedPpi));
         setFont(font);
     }
-    const int textHeight = QFontMetrics(font).height();
+    const int height = textHeight(font);
     for (QWidget* control : m_client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         QRect r = control->geometry();
-        if (textHeight != storedTextHeight) {
-            const int left = scaled(r.left(), textHeight, storedTextHeight);
-            const int top = scaled(r.top(), textHeight, storedTextHeight);
-            const int right = scaled(r.left() + r.width(), textHeight, storedTextHeight);
-            const int bottom = scaled(r.top() + r.height(), textHeight, storedTextHeight);
-            r = QRect(left, top, right - left, bottom - top);
-        }
+        if (height != storedTextHeight)
+            r = scaledRect(r, height, storedTextHeight);
         if (qobject_cast<QLineEdit*>(control))
-            r.setHeight(textHeight + editBorderHeight);
+            r.setHeight(height + editBorderHeight);
         control->setGeometry(r);
         if (auto* label = qobject_cast<QLabel*>(control))
             label->adjustSize(); // labels fit their text, keeping their left edge
@@ -234,14 +247,14 @@ void TForm1::updateExtent()
         m_client->resize(extent);
 }
 
-QString TForm1::systemDecimalPoint() const
+QString systemDecimalPoint()
 {
     return QLocale::system().decimalPoint();
 }
 
 void TForm1::fetchDecimalSeparator()
 {
-    const QList<uint> point = systemDecimalPoint().toUcs4();
+    const QList<uint> point = m_decimalPoint().toUcs4();
     m_separator = point.size() == 1 ? static_cast<char32_t>(point.front()) : U'.';
 }
 

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -37,12 +38,19 @@ class Announcer;
 class FrameExtents;
 class TImage;
 
+// Where the decimal separator comes from, asked at start and whenever the
+// system announces changed settings.
+using DecimalPointSource = std::function<QString()>;
+
+// The user's regional settings: QLocale::system().decimalPoint().
+QString systemDecimalPoint();
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
     // ppi: the screen's logical pixels per inch; 0 asks the screen.
-    explicit TForm1(QWidget* parent = nullptr, int ppi = 0);
+    explicit TForm1(QWidget* parent = nullptr, int ppi = 0, DecimalPointSource decimalPoint = systemDecimalPoint);
     ~TForm1() override;
 
     // Controls, in the order the window declares them.
@@ -69,9 +77,6 @@ public:
     QSize controlsExtent() const;
 
 protected:
-    // Where the decimal separator comes from: the user's regional settings.
-    virtual QString systemDecimalPoint() const;
-
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -85,6 +90,7 @@ private:
     void fitFrameToStoredSize();
     void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
 
+    DecimalPointSource m_decimalPoint;
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_client = nullptr;
     Announcer* m_announcer = nullptr;
