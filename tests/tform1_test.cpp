@@ -29,6 +29,47 @@ using x3cos::testing::withErrorBox;
 
 namespace {
 
+// The window's controls as its design gives them, in the order the window
+// declares them: place on a 96 pixels-per-inch screen and initial text.
+// Labels size themselves to their text from their left edge.
+struct Place {
+    const char* name;
+    QRect rect;
+    const char* text;
+};
+
+constexpr Place designedPlaces[] = {
+    {"Button1", {280, 408, 201, 57}, "Button1"},
+    {"Image1", {72, 32, 409, 313}, ""},
+    {"Edit1", {648, 32, 81, 21}, "Edit1"},
+    {"Edit2", {648, 72, 81, 21}, "Edit2"},
+    {"Edit3", {648, 112, 81, 21}, "Edit3"},
+    {"Label1", {648, 152, 32, 13}, "Label1"},
+    {"Label2", {576, 32, 32, 13}, "Label2"},
+    {"Label3", {576, 72, 32, 13}, "Label3"},
+    {"Label4", {576, 112, 32, 13}, "Label4"},
+    {"Label5", {576, 152, 32, 13}, "Label5"},
+    {"Button2", {568, 408, 153, 49}, "Button2"},
+};
+
+// The window's control fields, in their declared order.
+QList<QWidget*> fieldsOf(const TForm1& form)
+{
+    return {form.Button1, form.Image1, form.Edit1,  form.Edit2,  form.Edit3,  form.Label1,
+            form.Label2,  form.Label3, form.Label4, form.Label5, form.Button2};
+}
+
+QString textOf(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* button = qobject_cast<const QPushButton*>(control))
+        return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    return {};
+}
+
 void enter(TForm1& form, const QString& a, const QString& b, const QString& t)
 {
     form.Edit1->setText(a);
@@ -56,7 +97,6 @@ private slots:
     void layout_data();
     void layout();
     void window();
-    void labelsFitTheirText();
     void scalesForALargerFont_data();
     void scalesForALargerFont();
     void scrollBarsWhenSmaller();
@@ -86,30 +126,26 @@ private slots:
 
 void TForm1Test::layout_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("Image1") << "Image1" << QRect(72, 32, 409, 313) << "";
-    QTest::newRow("Edit1") << "Edit1" << QRect(648, 32, 81, 21) << "Edit1";
-    QTest::newRow("Edit2") << "Edit2" << QRect(648, 72, 81, 21) << "Edit2";
-    QTest::newRow("Edit3") << "Edit3" << QRect(648, 112, 81, 21) << "Edit3";
-    QTest::newRow("Button1") << "Button1" << QRect(280, 408, 201, 57) << "Button1";
-    QTest::newRow("Button2") << "Button2" << QRect(568, 408, 153, 49) << "Button2";
+    QTest::addColumn<int>("field");
+    for (int i = 0; i < int(std::size(designedPlaces)); ++i)
+        QTest::newRow(designedPlaces[i].name) << i;
 }
 
 void TForm1Test::layout()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, rect);
-    QFETCH(QString, text);
+    QFETCH(int, field);
+    const Place& place = designedPlaces[field];
     TForm1 form(nullptr, 96);
-    auto* control = form.findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), rect);
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        QCOMPARE(edit->text(), text);
-    if (auto* button = qobject_cast<QPushButton*>(control))
-        QCOMPARE(button->text(), text);
+    const QWidget* control = fieldsOf(form).at(field);
+    QCOMPARE(control->objectName(), QString::fromUtf8(place.name));
+    QCOMPARE(textOf(control), QString::fromUtf8(place.text));
+    if (qobject_cast<const QLabel*>(control)) {
+        QCOMPARE(control->pos(), place.rect.topLeft());
+        QCOMPARE(control->size(), control->sizeHint());
+        QCOMPARE(control->height(), place.rect.height());
+    } else {
+        QCOMPARE(control->geometry(), place.rect);
+    }
 }
 
 void TForm1Test::window()
@@ -121,13 +157,6 @@ void TForm1Test::window()
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
     QCOMPARE(QFontMetrics(form.font()).height(), 13);
     QVERIFY(!form.Image1->hasPicture());
-    // The controls are fields in their declared order.
-    const QList<QWidget*> expected{form.Button1, form.Image1, form.Edit1, form.Edit2, form.Edit3, form.Label1,
-                                   form.Label2, form.Label3, form.Label4, form.Label5, form.Button2};
-    const QStringList names{"Button1", "Image1", "Edit1", "Edit2", "Edit3", "Label1",
-                            "Label2", "Label3", "Label4", "Label5", "Button2"};
-    for (int i = 0; i < expected.size(); ++i)
-        QCOMPARE(expected[i]->objectName(), names[i]);
     QCOMPARE(form.controlsExtent(), QSize(729, 465));
 }
 
@@ -138,20 +167,6 @@ void TForm1Test::outerFrameAtTheStoredPlace()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     x3cos::testing::waitUntil([&] { return form.frameGeometry() == QRect(192, 114, 783, 540); });
     QCOMPARE(form.frameGeometry(), QRect(192, 114, 783, 540));
-}
-
-void TForm1Test::labelsFitTheirText()
-{
-    TForm1 form(nullptr, 96);
-    const QList<QPair<QLabel*, QPoint>> labels{{form.Label1, {648, 152}}, {form.Label2, {576, 32}},
-                                               {form.Label3, {576, 72}},  {form.Label4, {576, 112}},
-                                               {form.Label5, {576, 152}}};
-    for (const auto& [label, place] : labels) {
-        QCOMPARE(label->text(), label->objectName());
-        QCOMPARE(label->pos(), place);
-        QCOMPARE(label->size(), label->sizeHint());
-        QCOMPARE(label->height(), 13);
-    }
 }
 
 void TForm1Test::scalesForALargerFont_data()
@@ -170,15 +185,19 @@ void TForm1Test::scalesForALargerFont()
     QCOMPARE(form.font().pixelSize(), pixelSize);
     const int h = QFontMetrics(form.font()).height();
     auto edge = [h](int v) { return qRound(double(v) * h / 13); };
-    auto expect = [&](int l, int t, int w, int ht) {
-        return QRect(edge(l), edge(t), edge(l + w) - edge(l), edge(t + ht) - edge(t));
-    };
-    QCOMPARE(form.Image1->geometry(), expect(72, 32, 409, 313));
-    QCOMPARE(form.Button1->geometry(), expect(280, 408, 201, 57));
-    QCOMPARE(form.Button2->geometry(), expect(568, 408, 153, 49));
-    const QRect edit = expect(648, 32, 81, 21);
-    QCOMPARE(form.Edit1->geometry(), QRect(edit.topLeft(), QSize(edit.width(), h + 8)));
-    QCOMPARE(form.Label2->pos(), expect(576, 32, 32, 13).topLeft());
+    const QList<QWidget*> fields = fieldsOf(form);
+    for (int i = 0; i < fields.size(); ++i) {
+        const QRect r = designedPlaces[i].rect;
+        const QRect expected(edge(r.left()), edge(r.top()), edge(r.left() + r.width()) - edge(r.left()),
+                             edge(r.top() + r.height()) - edge(r.top()));
+        const QWidget* control = fields[i];
+        if (qobject_cast<const QLabel*>(control))
+            QCOMPARE(control->pos(), expected.topLeft());
+        else if (qobject_cast<const QLineEdit*>(control)) // as high as its font needs
+            QCOMPARE(control->geometry(), QRect(expected.topLeft(), QSize(expected.width(), h + 8)));
+        else
+            QCOMPARE(control->geometry(), expected);
+    }
     // The window keeps its stored place and outer size.
     QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
     // The bitmap follows the image's size.
