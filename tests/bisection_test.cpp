@@ -18,6 +18,7 @@ struct SearchCase {
     double a, b, tolerance;
     long double root;
     int halvings;
+    double left, right; // the final interval
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os)
@@ -30,13 +31,13 @@ class BisectionTable : public testing::TestWithParam<SearchCase> {};
 // Dyadic results, so they are compared exactly.
 INSTANTIATE_TEST_SUITE_P(Examples, BisectionTable,
     testing::Values(
-        SearchCase{0, 1, 0.0001, 0.86541748046875L, 13},
-        SearchCase{0, 2, 0.001, 0.8662109375L, 10},
-        SearchCase{0, 1, 2, 0.75L, 1},           // wider tolerance: still one halving
-        SearchCase{0, 1, 0.1, 0.8125L, 3},
-        SearchCase{1, 0, 0.1, 0.8125L, 3},       // reversed ends give the same as in order
-        SearchCase{-1, 1, 0.25, 0.875L, 3},
-        SearchCase{0.5, 1, 1e300, 0.875L, 1}));
+        SearchCase{0, 1, 0.0001, 0.86541748046875L, 13, 0.8653564453125, 0.865478515625},
+        SearchCase{0, 2, 0.001, 0.8662109375L, 10, 0.865234375, 0.8671875},
+        SearchCase{0, 1, 2, 0.75L, 1, 0.5, 1},           // wider tolerance: still one halving
+        SearchCase{0, 1, 0.1, 0.8125L, 3, 0.75, 0.875},
+        SearchCase{1, 0, 0.1, 0.8125L, 3, 0.75, 0.875},  // reversed ends give the same as in order
+        SearchCase{-1, 1, 0.25, 0.875L, 3, 0.75, 1},
+        SearchCase{0.5, 1, 1e300, 0.875L, 1, 0.75, 1}));
 
 TEST_P(BisectionTable, FindsTheRootToTheTolerance)
 {
@@ -44,8 +45,9 @@ TEST_P(BisectionTable, FindsTheRootToTheTolerance)
     const Bisection r = bisect(c.a, c.b, c.tolerance);
     EXPECT_EQ(r.root, c.root);
     EXPECT_EQ(r.halvings, c.halvings);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.right, c.right);
     EXPECT_EQ(r.root, (static_cast<long double>(r.left) + r.right) / 2);
-    EXPECT_LE(r.left, r.right);
     EXPECT_NE(std::signbit(x3cos::studiedFunction(r.left)), std::signbit(x3cos::studiedFunction(r.right)));
 }
 
@@ -55,13 +57,6 @@ TEST(Bisection, SameInputsGiveTheSameResult)
     const Bisection second = bisect(0, 1, 0.0001);
     EXPECT_EQ(first.root, second.root);
     EXPECT_EQ(first.halvings, second.halvings);
-}
-
-TEST(Bisection, FinalBracketOfTheTypicalExample)
-{
-    const Bisection r = bisect(0, 1, 0.0001);
-    EXPECT_EQ(r.left, 0.8653564453125);
-    EXPECT_EQ(r.right, 0.865478515625);
 }
 
 struct NoSignCase {
@@ -120,14 +115,8 @@ TEST_P(UnreachableTolerance, EndsWithNeighbouringDoubles)
     EXPECT_EQ(r.halvings, c.halvings);
     EXPECT_EQ(std::nextafter(r.left, INFINITY), r.right);
     EXPECT_EQ(r.root, (static_cast<long double>(r.left) + r.right) / 2);
+    EXPECT_NEAR(static_cast<double>(r.root), 0.865474033101614, 1e-15); // the one root there is
     EXPECT_NE(std::signbit(x3cos::studiedFunction(r.left)), std::signbit(x3cos::studiedFunction(r.right)));
-}
-
-TEST(Bisection, TightestBracketOfTheUnitInterval)
-{
-    const Bisection r = bisect(0, 1, 0);
-    EXPECT_NEAR(static_cast<double>(r.root), 0.865474033101614, 1e-15);
-    EXPECT_EQ(r.halvings, 54);
 }
 
 // Exact zeros, shown with functions that have them.

@@ -8,9 +8,12 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -320,36 +323,118 @@ INSTANTIATE_TEST_SUITE_P(NumberText, Separators,
                                            Setting{U',', ",", "CommaUnderGermanLocale", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Exactly the examples in numbertext.h's comment.
-TEST(NumberText, HeaderCommentExamples)
+// Part of numbertext.h's comment, without the "//": the lines after the one
+// that reads `from`, up to one that starts with `to` or the comment's end.
+std::string headerComment(const std::string& from, const std::string& to)
 {
+    std::ifstream header(X3COS_NUMBERTEXT_HEADER);
+    std::string text;
+    bool inside = false;
+    for (std::string line; std::getline(header, line);) {
+        const bool comment = line.rfind("// ", 0) == 0 || line == "//";
+        if (inside && (!comment || (!to.empty() && line.rfind("// " + to, 0) == 0)))
+            break;
+        if (inside)
+            text += line.substr(2) + '\n';
+        else if (line == "// " + from)
+            inside = true;
+    }
+    EXPECT_FALSE(text.empty()) << "numbertext.h has no \"" << from << "\" ... \"" << to << "\"";
+    return text;
+}
+
+// A C string literal's text: the escapes the comment uses (\t, \", \\).
+std::string unquoted(const std::string& literal)
+{
+    std::string out;
+    for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+        if (literal[i] == '\\' && i + 2 < literal.size()) {
+            ++i;
+            out += literal[i] == 't' ? '\t' : literal[i];
+        } else {
+            out += literal[i];
+        }
+    }
+    return out;
+}
+
+long double numberOf(const std::string& text)
+{
+    char* end = nullptr;
+    const long double v = std::strtold(text.c_str(), &end);
+    EXPECT_EQ(*end, '\0') << "not a number: " << text;
+    return v;
+}
+
+// Exactly the examples of numbertext.h's comment, read from the header:
+//   "text" -> value, and "text", "text", ... -> EConvertError "message".
+TEST(NumberText, HeaderCommentReadingExamples)
+{
+    const std::string comment = headerComment("Reading, with '.' as separator:", "Writing");
+    static const std::regex token(R"("(?:[^"\\]|\\.)*"|->|[^\s,"]+)");
     const NumberText nt;
-    const std::vector<ReadCase> reads = {
-        {"0.5", true, 0.5L},      {"  0.5  ", true, 0.5L}, {".", true, 0.0L},
-        {"-.", true, -0.0L},      {"5E", true, 5.0L},      {"5e-", true, 5.0L},
-        {"1E00000000001", true, 10.0L}, {"1e-4999", true, 0.0L}, {"1E0500", true, 1e500L},
-        {"", false, 0},           {"   ", false, 0},       {"+", false, 0},
-        {"E5", false, 0},         {"- 5", false, 0},       {"5 E3", false, 0},
-        {"1.2.3", false, 0},      {"1,000", false, 0},     {"\t1", false, 0},
-        {"1E5000", false, 0},     {"1E4999", false, 0},
-    };
-    for (const auto& c : reads)
-        expectRead(nt, c.text, c.valid, c.value);
-    const std::vector<WriteCase> writes = {
-        {20, "20"},
-        {-3, "-3"},
-        {-0.0L, "0"},
-        {0.0001L, "0.0001"},
-        {0.00001234L, "1.234E-5"},
-        {1e14L, "100000000000000"},
-        {1e15L, "1E15"},
-        {1.0L / 3, "0.333333333333333"},
-        {2.0L / 3, "0.666666666666667"},
-        {0.1 + 0.2, "0.3"},
-        {123456789012345678.0L, "1.23456789012346E17"},
-    };
-    for (const auto& c : writes)
-        EXPECT_EQ(nt.write(c.value), c.text) << hexOf(c.value);
+    std::vector<std::string> texts; // waiting for their "->"
+    int examples = 0;
+    for (std::sregex_iterator i(comment.begin(), comment.end(), token), end; i != end; ++i) {
+        const std::string t = i->str();
+        if (t.front() == '"') {
+            texts.push_back(unquoted(t));
+        } else if (t == "->") {
+            ASSERT_FALSE(texts.empty()) << "'->' without a text";
+            ASSERT_NE(++i, end);
+            if (i->str() == "EConvertError") {
+                ASSERT_NE(++i, end);
+                const std::string message = unquoted(i->str());
+                ASSERT_EQ(message, "'<text>' is not a valid floating point value");
+                for (const std::string& text : texts)
+                    expectRead(nt, text, false, 0);
+                examples += static_cast<int>(texts.size());
+            } else {
+                ASSERT_EQ(texts.size(), 1u) << "several texts before a value";
+                expectRead(nt, texts.front(), true, numberOf(i->str()));
+                ++examples;
+            }
+            texts.clear();
+        } else {
+            ASSERT_TRUE(t == "(extended)") << "a word the test does not know: " << t;
+        }
+    }
+    EXPECT_TRUE(texts.empty());
+    EXPECT_GT(examples, 0);
+}
+
+// The value of an example's left-hand side: a number, "aL/b" (extended) or
+// "a + b (double)".
+long double valueOf(std::string expression)
+{
+    static const std::regex quotient(R"((\S+)L\s*/\s*(\S+))");
+    static const std::regex doubleSum(R"((\S+) \+ (\S+) \(double\))");
+    std::smatch m;
+    if (std::regex_match(expression, m, quotient))
+        return numberOf(m[1]) / numberOf(m[2]);
+    if (std::regex_match(expression, m, doubleSum))
+        return std::strtod(m[1].str().c_str(), nullptr) + std::strtod(m[2].str().c_str(), nullptr);
+    return numberOf(expression);
+}
+
+TEST(NumberText, HeaderCommentWritingExamples)
+{
+    const std::string comment = headerComment("Writing, with '.' as separator:", "");
+    static const std::regex example(R"(\s*(.+?)\s*->\s*("(?:[^"\\]|\\.)*"))");
+    const NumberText nt;
+    int examples = 0;
+    auto from = comment.cbegin();
+    std::smatch m;
+    while (std::regex_search(from, comment.cend(), m, example)) {
+        EXPECT_EQ(std::string(from, m[0].first).find_first_not_of(" \n"), std::string::npos)
+            << "a part the test does not know: " << std::string(from, m[0].first);
+        const long double value = valueOf(m[1]);
+        EXPECT_EQ(nt.write(value), unquoted(m[2])) << m[1];
+        ++examples;
+        from = m[0].second;
+    }
+    EXPECT_EQ(std::string(from, comment.cend()).find_first_not_of(" \n"), std::string::npos);
+    EXPECT_GT(examples, 0);
 }
 
 TEST(NumberText, Messages)
