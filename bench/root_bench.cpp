@@ -86,26 +86,24 @@ void BM_GslBisection(benchmark::State& state)
 }
 BENCHMARK(BM_GslBisection);
 
-// The midpoints bisect(0, 1, 0.0001) evaluates f at, in its order.
+// The midpoints bisect(0, 1, 0.0001) evaluates f at, in its order: the
+// search itself run over f with every argument written down, less the two
+// ends it evaluates first.
+std::vector<long double>* recordedArguments = nullptr;
+
+long double recordingStudiedFunction(long double x)
+{
+    recordedArguments->push_back(x);
+    return x3cos::studiedFunction(x);
+}
+
 std::vector<long double> typicalMidpoints()
 {
     std::vector<long double> points;
-    double a = typicalA;
-    double b = typicalB;
-    long double fa = x3cos::studiedFunction(a);
-    for (;;) {
-        const double c = static_cast<double>((static_cast<long double>(a) + b) / 2);
-        points.push_back(c);
-        const long double fc = x3cos::studiedFunction(c);
-        if (std::signbit(fa) == std::signbit(fc)) {
-            a = c;
-            fa = fc;
-        } else {
-            b = c;
-        }
-        if ((static_cast<long double>(b) - a) / 2 < typicalTolerance)
-            break;
-    }
+    recordedArguments = &points;
+    (void)x3cos::bisect(typicalA, typicalB, typicalTolerance, recordingStudiedFunction);
+    recordedArguments = nullptr;
+    points.erase(points.begin(), points.begin() + 2);
     return points;
 }
 
