@@ -15,7 +15,7 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
       qt6-wayland weston qt6-gtk-platformtheme gnome-themes-extra adwaita-qt6
       dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
       openbox xfwm4 metacity x11-utils
-      clang libclang-rt-dev llvm clang-tidy cppcheck valgrind
+      clang libclang-rt-dev llvm clang-tidy cppcheck valgrind libbenchmark-dev libgsl-dev
       lintian appstream man-db groff-base
       "${run[@]}")
 # The run step's packages too: tests/app_test.sh drives the program as
@@ -32,7 +32,8 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
 # -Werror, sanitizer, lint, fuzz and memcheck runs of scripts/test.sh,
 # scripts/lint.sh, scripts/fuzz.sh and scripts/valgrind.sh. Qt's GTK platform
 # theme, GTK's dark Adwaita and the Adwaita-Dark Qt style: the window under
-# dark themes (darktheme_test).
+# dark themes (darktheme_test). Google Benchmark and GSL: the benchmarks,
+# which the first stage builds.
 bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
 # dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
 package=(dpkg-dev file)

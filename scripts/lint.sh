@@ -9,13 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build test >/dev/null
 build=${X3COS_LINT_BUILD_DIR:-build-lint}
-ours='(numeric|plot|ui|app|tests)/'
+ours='(errors|numeric|plot|ui|app|tests|bench)/'
 status=0
 
 # clang-tidy reads the compile commands of a clang build with every target
-# (fuzzers included); only the generated moc files need to exist.
+# (fuzzers and benchmarks included); only the generated moc files need to exist.
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON -DX3COS_FUZZ=ON >/dev/null
+  -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON -DX3COS_FUZZ=ON -DX3COS_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target autogen >/dev/null
 start=$SECONDS
 if run-clang-tidy -p "$build" -quiet -j"$(nproc)" "^$PWD/$ours" >"$build/clang-tidy.log" 2>&1; then
@@ -30,7 +30,7 @@ start=$SECONDS
 if cppcheck --enable=warning,performance,portability,style --std=c++20 --language=c++ --library=qt \
      --library=googletest --inline-suppr --quiet --error-exitcode=1 --suppress=missingIncludeSystem \
      --suppress=missingInclude --suppressions-list=scripts/cppcheck-suppressions.txt -j"$(nproc)" \
-     -I numeric -I plot -I ui -I ui/numbertext -I tests -I tests/fuzz numeric plot ui app tests \
+     -I errors -I numeric -I plot -I ui -I ui/numbertext -I tests -I tests/fuzz -I bench errors numeric plot ui app tests bench \
      >"$build/cppcheck.log" 2>&1; then
   echo "cppcheck: no finding ($((SECONDS - start)) s)"
 else

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds everything and runs every test, then the checking builds, in order:
-#   1. the build with the default compiler (GCC) and -Werror, and every
-#      test in it (CTest), the 100,000-round long run and the install and
-#      package checks included
+#   1. the build with the default compiler (GCC) and -Werror, the benchmarks
+#      too, and every test in it (CTest), the 100,000-round long run and the
+#      install and package checks included
 #   2. the clang build with -Werror, AddressSanitizer and UndefinedBehavior-
 #      Sanitizer, and every test in it but the long run and the install and
 #      package checks (labels long and packaging), which it would only repeat
@@ -54,7 +54,7 @@ build_and_test() {
   configure_and_build "$dir" "$@" && ctest --test-dir "$dir" --output-on-failure -j"$jobs" $ctest_options
 }
 
-stage werror build_and_test "$build" "" -DX3COS_WERROR=ON
+stage werror build_and_test "$build" "" -DX3COS_WERROR=ON -DX3COS_BUILD_BENCH=ON
 [[ ${X3COS_QUICK:-} == 1 ]] && exit 0
 stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
   -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON

@@ -435,20 +435,15 @@ constexpr auto kNearPow10 = [] {
     return t;
 }();
 
-[[gnu::noinline]] bool composeFarPow10(std::int64_t n, TruncatedPow10& out) noexcept
-{
-    return composePow10(n, out);
-}
-
 // Every power the fast paths use: the common ones looked up, the others
-// composed (out of line, so that the lookup stays small enough to inline).
+// composed.
 bool truncatedPow10(std::int64_t n, TruncatedPow10& out) noexcept
 {
     if (n >= kNearFirst && n <= kNearLast) {
         out = kNearPow10[static_cast<std::size_t>(n - kNearFirst)];
         return true;
     }
-    return composeFarPow10(n, out);
+    return composePow10(n, out);
 }
 
 // The fast paths multiply a normalized multiplier x (top bit set, 64 or 128
