@@ -4,6 +4,8 @@
 // Helpers shared by the window benchmarks: waiting for a window's first
 // frame, leaving the process at it, and reading the resident memory.
 
+#include "residentmemory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -81,17 +83,6 @@ inline bool showAndWaitForFirstFrame(QWidget& window)
     return false;
 }
 
-// The resident memory of this process, in bytes.
-inline long residentBytes()
-{
-    long size = 0;
-    long resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return -1;
-    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
-    std::fclose(f);
-    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
-}
+using x3cos::testing::residentBytes;
 
 } // namespace x3cos::bench

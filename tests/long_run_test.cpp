@@ -6,6 +6,7 @@
 // replayed afterwards must give the same texts and the same picture.
 
 #include "application.h"
+#include "residentmemory.h"
 #include "tform1.h"
 #include "timage.h"
 #include "uitesting.h"
@@ -65,14 +66,7 @@ Memory memoryNow()
     Memory m;
     const struct mallinfo2 heap = mallinfo2();
     m.heapInUse = static_cast<long>(heap.uordblks + heap.hblkhd);
-    long size = 0;
-    long resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return m;
-    if (std::fscanf(f, "%ld %ld", &size, &resident) == 2)
-        m.resident = resident * sysconf(_SC_PAGESIZE);
-    std::fclose(f);
+    m.resident = x3cos::testing::residentBytes();
     return m;
 }
 

@@ -91,7 +91,7 @@ private:
 // window font has no kerning or other shaping among these characters, so they
 // are set glyph by glyph, which skips the text layout that otherwise costs
 // most of a label's drawing.
-bool isSetGlyphByGlyph(const QString& text) noexcept
+bool isDigitsAndSigns(const QString& text) noexcept
 {
     if (text.isEmpty())
         return false;
@@ -233,7 +233,7 @@ void QtSurface::textOut(int x, int y, std::string_view text)
 {
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QGlyphRun run;
-    const std::optional<int> plainWidth = isSetGlyphByGlyph(string) ? layOutGlyphByGlyph(string, run) : std::nullopt;
+    const std::optional<int> plainWidth = isDigitsAndSigns(string) ? layOutGlyphByGlyph(string, run) : std::nullopt;
     const int width = plainWidth ? *plainWidth : m_metrics.horizontalAdvance(string);
     const int height = m_metrics.height();
 
