@@ -89,22 +89,19 @@ BENCHMARK(BM_GslBisection);
 // The midpoints bisect(0, 1, 0.0001) evaluates f at, in its order: the
 // search itself run over f with every argument written down, less the two
 // ends it evaluates first.
-std::vector<long double>* recordedArguments = nullptr;
+std::vector<long double> recordedArguments;
 
 long double recordingStudiedFunction(long double x)
 {
-    recordedArguments->push_back(x);
+    recordedArguments.push_back(x);
     return x3cos::studiedFunction(x);
 }
 
 std::vector<long double> typicalMidpoints()
 {
-    std::vector<long double> points;
-    recordedArguments = &points;
+    recordedArguments.clear();
     (void)x3cos::bisect(typicalA, typicalB, typicalTolerance, recordingStudiedFunction);
-    recordedArguments = nullptr;
-    points.erase(points.begin(), points.begin() + 2);
-    return points;
+    return {recordedArguments.begin() + 2, recordedArguments.end()};
 }
 
 // The floor: the 13 evaluations of f at those midpoints and nothing else.

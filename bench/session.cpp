@@ -51,7 +51,7 @@ long long timeSpin(int work)
 long long percentile(std::vector<long long> times, double fraction)
 {
     std::sort(times.begin(), times.end());
-    const auto i = static_cast<std::size_t>(fraction * static_cast<double>(times.size() - 1) + 0.5);
+    const auto i = static_cast<std::size_t>(std::lround(fraction * static_cast<double>(times.size() - 1)));
     return times[i];
 }
 

@@ -405,7 +405,7 @@ TEST(NumberText, HeaderCommentReadingExamples)
 
 // The value of an example's left-hand side: a number, "aL/b" (extended) or
 // "a + b (double)".
-long double valueOf(std::string expression)
+long double valueOf(const std::string& expression)
 {
     static const std::regex quotient(R"((\S+)L\s*/\s*(\S+))");
     static const std::regex doubleSum(R"((\S+) \+ (\S+) \(double\))");

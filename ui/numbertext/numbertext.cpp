@@ -310,9 +310,9 @@ void appendScientific(std::string& out, const WrittenDigits& d, std::string_view
 
 long double NumberText::read(std::string_view text) const
 {
-    const Utf8Char separator(m_separator);
+    const Utf8Char separatorText(m_separator);
     ParsedNumber number;
-    if (!parse(text, separator.view(), number))
+    if (!parse(text, separatorText.view(), number))
         throwNotANumber(text);
     ReadResult r; // computeValue fills it
     computeValue(number, r);
@@ -349,15 +349,15 @@ std::string NumberText::write(long double value) const
     }
 
     const WrittenDigits digits = toWrittenDigits(detail::toDecimal18(sig, binaryExponent));
-    const Utf8Char separator(m_separator);
+    const Utf8Char separatorText(m_separator);
     std::string out;
     out.reserve(32);
     if (negative)
         out += '-';
     if (digits.exponent >= -3 && digits.exponent <= 15)
-        appendPlain(out, digits, separator.view());
+        appendPlain(out, digits, separatorText.view());
     else
-        appendScientific(out, digits, separator.view());
+        appendScientific(out, digits, separatorText.view());
     return out;
 }
 
