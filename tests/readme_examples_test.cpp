@@ -97,10 +97,11 @@ std::vector<Example> examplesIn(const std::string& list)
 }
 
 // The error box's message for a text that is no number, less the full stop
-// the box adds: the README's own "'…' is not a valid floating point value."
+// the box adds: the first row of the README's table of error boxes,
+// "'…' is not a valid floating point value."
 std::string notANumber(const std::string& text)
 {
-    const std::string row = between(readme(), "| `", "` |");
+    const std::string row = between(between(readme(), "### Error boxes", "\n#"), "| `", "` |");
     const std::string ellipsis = "\xE2\x80\xA6";
     const auto at = row.find(ellipsis);
     if (at == std::string::npos || row.empty() || row.back() != '.') {
