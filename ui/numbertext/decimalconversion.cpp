@@ -435,34 +435,46 @@ constexpr auto kNearPow10 = [] {
     return t;
 }();
 
+// The rarer powers, composed when asked for (out of line: the lookup below
+// stays small and is inlined).
+[[gnu::noinline]] bool composedPow10(std::int64_t n, TruncatedPow10& out) noexcept
+{
+    return composePow10(n, out);
+}
+
 // Every power the fast paths use: the common ones looked up, the others
 // composed.
-bool truncatedPow10(std::int64_t n, TruncatedPow10& out) noexcept
+[[gnu::always_inline]] inline bool truncatedPow10(std::int64_t n, TruncatedPow10& out) noexcept
 {
     if (n >= kNearFirst && n <= kNearLast) {
         out = kNearPow10[static_cast<std::size_t>(n - kNearFirst)];
         return true;
     }
-    return composePow10(n, out);
+    return composedPow10(n, out);
 }
 
 // The fast paths multiply a normalized multiplier x (top bit set, 64 or 128
 // bits, exact) by a truncated power: z = x * m, shifted to 256 bits, stands
 // for the exact x * 10^n * 2^-e = z + x * f with 0 <= x * f < 3 * 2^128. So
-// z is low by less than 3 * 2^128, and the rounding of the exact value at a
-// bit position `drop` >= 132 can be told from z unless z lies within that
-// much below the halfway point or on it (roundingOf below).
+// z is low by less than 3 * 2^128: its low half is lost in the error, and
+// only top = z >> 128 counts. The exact value rounded at bit `shift` of top
+// (4 <= shift <= 127) can be told from top unless top lies within 3 units
+// below the halfway point or on it (roundingOf below).
+
+constexpr U128 topHalf(const U256& z) noexcept
+{
+    return (U128{z.l[3]} << 64) | z.l[2];
+}
 
 enum class Rounding : std::uint8_t { Down, Up, Undecided };
 
-// Where z (low by less than 3 * 2^128) lies against the halfway point of its
-// lowest `drop` bits, 132 <= drop <= 255. Undecided when the true value
-// might be on the halfway point or across it.
-Rounding roundingOf(const U256& z, int drop) noexcept
+// Where top (low by less than 3 units, plus what z's low half held) lies
+// against the halfway point of its lowest `shift` bits, 4 <= shift <= 127.
+// Undecided when the true value might be on the halfway point or across it.
+Rounding roundingOf(U128 top, int shift) noexcept
 {
-    const U128 upper = (U128{z.l[3]} << 64) | z.l[2]; // z >> 128
-    const U128 low = upper & ((U128{1} << (drop - 128)) - 1);
-    const U128 half = U128{1} << (drop - 129);
+    const U128 low = top & ((U128{1} << shift) - 1);
+    const U128 half = U128{1} << (shift - 1);
     if (low > half)
         return Rounding::Up;
     if (low + 4 > half)
@@ -577,20 +589,21 @@ bool roundProduct(Word w, const TruncatedPow10& p, bool negative, ReadResult& ou
     constexpr int kWordBits = 8 * sizeof(Word);
     const int lz = kWordBits == 64 ? std::countl_zero(static_cast<std::uint64_t>(w)) : countlZero128(w);
     // value = (z + f) * 2^g with 0 <= f < 3 * 2^128
-    const U256 z = mul128x128(U128{static_cast<Word>(w << lz)} << (128 - kWordBits), p.m);
-    // Both factors have their top bit set: z has 255 or 256 bits.
-    int drop = (z.l[3] >> 63) != 0 ? 192 : 191;
-    std::int64_t e = std::int64_t{p.e} - lz - (128 - kWordBits) + drop;
-    if (e < kMinExponent) { // subnormal: drop more bits
-        if (kMinExponent - e > 255 - drop)
+    const U128 top = topHalf(mul128x128(U128{static_cast<Word>(w << lz)} << (128 - kWordBits), p.m));
+    // Both factors have their top bit set: top has 127 or 128 bits, of
+    // which the first 64 are kept.
+    int shift = (top >> 127) != 0 ? 64 : 63;
+    std::int64_t e = std::int64_t{p.e} - lz - (128 - kWordBits) + 128 + shift;
+    if (e < kMinExponent) { // subnormal: keep fewer bits
+        if (kMinExponent - e > 127 - shift)
             return false;
-        drop += static_cast<int>(kMinExponent - e);
+        shift += static_cast<int>(kMinExponent - e);
         e = kMinExponent;
     }
-    const Rounding r = roundingOf(z, drop);
+    const Rounding r = roundingOf(top, shift);
     if (r == Rounding::Undecided)
         return false;
-    std::uint64_t h = bitsAt(z, drop); // z >> drop, at most 64 bits
+    auto h = static_cast<std::uint64_t>(top >> shift);
     if (r == Rounding::Up)
         addOneUnit(h, e);
     packInto(h, e, negative, out);
@@ -659,16 +672,16 @@ bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& o
         TruncatedPow10 p;
         if (!truncatedPow10(-t, p))
             return false;
-        // value / 10^t = (z + f) * 2^-drop, 0 <= f < 3 * 2^128
-        const U256 z = mul128x128(U128{significand} << 64, p.m);
-        const int drop = 64 - (binaryExponent + p.e);
-        if (drop < 132 || drop > 255)
+        // value / 10^t = (top + f) * 2^-shift, 0 <= f < 3 (plus z's low half)
+        const U128 top = topHalf(mul128x128(U128{significand} << 64, p.m));
+        const int shift = 64 - (binaryExponent + p.e) - 128;
+        if (shift < 4 || shift > 127)
             return false;
-        if (bitLength(z) - drop > 64) {
+        if (128 - countlZero128(top) - shift > 64) {
             ++t;
             continue;
         }
-        const std::uint64_t i = bitsAt(z, drop);
+        const auto i = static_cast<std::uint64_t>(top >> shift);
         if (i >= kPow10[18]) {
             ++t;
             continue;
@@ -677,7 +690,7 @@ bool toDecimal18Fast(std::uint64_t significand, int binaryExponent, Decimal18& o
             --t;
             continue;
         }
-        const Rounding r = roundingOf(z, drop);
+        const Rounding r = roundingOf(top, shift);
         if (r == Rounding::Undecided)
             return false;
         Decimal18 d{i, static_cast<int>(t) + 18};
