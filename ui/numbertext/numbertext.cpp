@@ -4,7 +4,6 @@
 #include "decimalconversion.h"
 #include "exception.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -270,40 +269,68 @@ WrittenDigits toWrittenDigits(const detail::Decimal18& d18) noexcept
     return out;
 }
 
+// A written text, built in place. The longest: a sign, "0", a separator of
+// four bytes, three zeros and 15 digits (24 bytes); or a sign, a digit, the
+// separator, 14 digits, "E-" and four exponent digits (26 bytes).
+class TextBuilder {
+public:
+    void put(char c) noexcept { m_text[m_size++] = c; }
+    void put(std::string_view s) noexcept
+    {
+        std::memcpy(m_text.data() + m_size, s.data(), s.size());
+        m_size += s.size();
+    }
+    void putZeros(int count) noexcept
+    {
+        const auto n = static_cast<std::size_t>(count);
+        std::memset(m_text.data() + m_size, '0', n);
+        m_size += n;
+    }
+    void putNumber(int n) noexcept
+    {
+        const auto res = std::to_chars(m_text.data() + m_size, m_text.data() + m_text.size(), n);
+        m_size = static_cast<std::size_t>(res.ptr - m_text.data());
+    }
+
+    std::string text() const { return {m_text.data(), m_size}; }
+
+private:
+    std::array<char, 32> m_text{};
+    std::size_t m_size = 0;
+};
+
 // Plain: 0.000ddd, ddd000 or ddd.ddd.
-void appendPlain(std::string& out, const WrittenDigits& d, std::string_view separator)
+void layOutPlain(TextBuilder& out, const WrittenDigits& d, std::string_view separator) noexcept
 {
     const int e = d.exponent;
     if (e <= 0) {
-        out += '0';
-        out += separator;
-        out.append(static_cast<std::size_t>(-e), '0');
-        out += d.run(0, d.count);
+        out.put('0');
+        out.put(separator);
+        out.putZeros(-e);
+        out.put(d.run(0, d.count));
     } else if (d.count <= e) {
-        out += d.run(0, d.count);
-        out.append(static_cast<std::size_t>(e - d.count), '0');
+        out.put(d.run(0, d.count));
+        out.putZeros(e - d.count);
     } else {
-        out += d.run(0, e);
-        out += separator;
-        out += d.run(e, d.count);
+        out.put(d.run(0, e));
+        out.put(separator);
+        out.put(d.run(e, d.count));
     }
 }
 
 // Scientific: d.dddE-x, the exponent without a plus sign or leading zeros.
-void appendScientific(std::string& out, const WrittenDigits& d, std::string_view separator)
+void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view separator) noexcept
 {
-    out += d.digit[0];
+    out.put(d.digit[0]);
     if (d.count > 1) {
-        out += separator;
-        out += d.run(1, d.count);
+        out.put(separator);
+        out.put(d.run(1, d.count));
     }
-    out += 'E';
+    out.put('E');
     const int x = d.exponent - 1;
     if (x < 0)
-        out += '-';
-    char buf[8];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x < 0 ? -x : x);
-    out.append(buf, res.ptr);
+        out.put('-');
+    out.putNumber(x < 0 ? -x : x);
 }
 
 } // namespace
@@ -350,15 +377,14 @@ std::string NumberText::write(long double value) const
 
     const WrittenDigits digits = toWrittenDigits(detail::toDecimal18(sig, binaryExponent));
     const Utf8Char separatorText(m_separator);
-    std::string out;
-    out.reserve(32);
+    TextBuilder out;
     if (negative)
-        out += '-';
+        out.put('-');
     if (digits.exponent >= -3 && digits.exponent <= 15)
-        appendPlain(out, digits, separatorText.view());
+        layOutPlain(out, digits, separatorText.view());
     else
-        appendScientific(out, digits, separatorText.view());
-    return out;
+        layOutScientific(out, digits, separatorText.view());
+    return out.text();
 }
 
 double narrowToDouble(long double value)
