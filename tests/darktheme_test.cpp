@@ -102,11 +102,7 @@ private slots:
                                            "and gnome-themes-extra, or adwaita-qt6")
                                 .arg(windowText.name())));
     }
-    void cleanup()
-    {
-        const QStringList warnings = std::exchange(x3cos::testing::qtWarnings(), {});
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
 
     void graphLabelsReadOnScreen();
     void controlsReadOnScreen();

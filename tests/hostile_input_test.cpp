@@ -84,7 +84,7 @@ private slots:
         previousHandler = qInstallMessageHandler(ignoreFontShapingNotes);
         x3cos::setUpApplication(*qApp);
     }
-    void cleanup() { QVERIFY2(x3cos::testing::qtWarnings().isEmpty(), qPrintable(x3cos::testing::qtWarnings().join('\n'))); }
+    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
 
     void entry_data();
     void entry();

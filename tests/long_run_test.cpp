@@ -160,12 +160,8 @@ class LongRunTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        x3cos::testing::recordQtWarnings();
-        x3cos::setUpApplication(*qApp);
-    }
-    void cleanup() { QVERIFY2(x3cos::testing::qtWarnings().isEmpty(), qPrintable(x3cos::testing::qtWarnings().join('\n'))); }
+    void initTestCase() { x3cos::testing::startWindowTests(); }
+    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
 
     void hundredThousandRoundsOfBothButtons();
 };

@@ -35,11 +35,7 @@ private:
     QWidget* byName(const QString& name) { return m_form->findChild<QWidget*>(name); }
 
 private slots:
-    void initTestCase()
-    {
-        x3cos::testing::recordQtWarnings();
-        x3cos::setUpApplication(*qApp);
-    }
+    void initTestCase() { x3cos::testing::startWindowTests(); }
 
     void init()
     {
@@ -53,8 +49,7 @@ private slots:
     {
         delete m_form;
         m_form = nullptr;
-        const QStringList warnings = std::exchange(x3cos::testing::qtWarnings(), {});
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        x3cos::testing::expectNoQtWarnings();
     }
 
     void firstFocusIsButton1()

@@ -83,16 +83,8 @@ class TForm1Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        x3cos::testing::recordQtWarnings();
-        x3cos::setUpApplication(*qApp);
-    }
-    void cleanup()
-    {
-        const QStringList warnings = std::exchange(x3cos::testing::qtWarnings(), {});
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void initTestCase() { x3cos::testing::startWindowTests(); }
+    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
 
     void layout_data();
     void layout();

@@ -246,15 +246,10 @@ class TForm1WmTest : public QObject {
 private slots:
     void initTestCase()
     {
-        x3cos::testing::recordQtWarnings();
-        x3cos::setUpApplication(*qApp);
+        x3cos::testing::startWindowTests();
         QVERIFY(m_x.ok());
     }
-    void cleanup()
-    {
-        const QStringList warnings = std::exchange(x3cos::testing::qtWarnings(), {});
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
 
     void inPlaceFromTheFirstFrame()
     {

@@ -4,6 +4,7 @@
 // Helpers for the window tests: read and close the modal error box from a
 // timer, so that a test never blocks on it, and fail on any Qt warning.
 
+#include "application.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 namespace x3cos::testing {
@@ -111,6 +113,21 @@ inline void recordQtWarnings()
             qtWarnings().append(message);
         }
     });
+}
+
+// The start of a window test program: Qt's warnings recorded, and the
+// application set up as the program sets it up.
+inline void startWindowTests()
+{
+    recordQtWarnings();
+    x3cos::setUpApplication(*qApp);
+}
+
+// After each test function: no Qt warning since the last check.
+inline void expectNoQtWarnings()
+{
+    const QStringList warnings = std::exchange(qtWarnings(), {});
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 }
 
 } // namespace x3cos::testing

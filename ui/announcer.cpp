@@ -1,29 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "announcer.h"
 
+#include "accessiblerole.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 
 namespace x3cos {
 
-namespace {
-
-QAccessibleInterface* notificationFor(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(Announcer::staticMetaObject.className()) && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
-    return nullptr;
-}
-
-} // namespace
-
 Announcer::Announcer(QWidget* parent) : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(notificationFor);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleRole<Announcer, QAccessible::Notification>();
     setObjectName(QStringLiteral("Announcer"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,35 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "timage.h"
 
+#include "accessiblerole.h"
 #include "exception.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <cmath>
 
 namespace x3cos {
 
-namespace {
-
-// To a screen reader the control is an image (not an empty filler).
-QAccessibleInterface* imageFor(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TImage::staticMetaObject.className()) && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
-    return nullptr;
-}
-
-} // namespace
-
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(imageFor);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // To a screen reader the control is an image (not an empty filler).
+    installAccessibleRole<TImage, QAccessible::Graphic>();
 }
 
 QImage& TImage::bitmap()
