@@ -100,7 +100,7 @@ private slots:
     void errorBox_data();
     void errorBox();
     void errorKeepsLabel1AndStoredState();
-    void outerFrameAtTheStoredPlace();
+    void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
     void separatorOfTheUsersLocale();
     void locale_change_applies_from_next_click();
@@ -152,7 +152,7 @@ void TForm1Test::window()
     QCOMPARE(form.controlsExtent(), QSize(729, 465));
 }
 
-void TForm1Test::outerFrameAtTheStoredPlace()
+void TForm1Test::outerFrameAtItsLaidOutPlace()
 {
     TForm1 form(nullptr, 96);
     form.show();
@@ -190,7 +190,7 @@ void TForm1Test::scalesForALargerFont()
         else
             QCOMPARE(control->geometry(), expected);
     }
-    // The window keeps its stored place and outer size.
+    // The window keeps its laid-out place and outer size.
     QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
     // The bitmap follows the image's size.
     form.Button1->click();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window's outer frame under a real window manager (tests/with_wm.sh
-// starts one; none at all is a case too): on the screen at its stored place
+// starts one; none at all is a case too): on the screen at its laid-out place
 // and size from the first moment it is mapped, and never moved after, not by
 // a click that activates it either; a frame the window manager reports late
 // is fitted when it is reported; a window the user has resized or maximised
@@ -32,7 +32,7 @@ using x3cos::TForm1;
 
 namespace {
 
-constexpr QRect storedFrame(192, 114, 783, 540);
+constexpr QRect laidOutFrame(192, 114, 783, 540);
 
 // What another X client sees of a window.
 class Observer {
@@ -217,12 +217,12 @@ QString describe(const Sample& s)
         .arg(r(s.outer), r(s.client), r(s.frameWindow));
 }
 
-// Every sample shows the stored outer frame and one and the same client area.
+// Every sample shows the laid-out outer frame and one and the same client area.
 void verifySteady(const QList<Sample>& samples, const QRect& client)
 {
     QVERIFY2(!samples.isEmpty(), "the window never came on the screen");
     for (const Sample& s : samples) {
-        QVERIFY2(s.outer == storedFrame && s.client == client, qPrintable(describe(s)));
+        QVERIFY2(s.outer == laidOutFrame && s.client == client, qPrintable(describe(s)));
         // The window manager's own frame window agrees, but may reach
         // further (invisible borders to grab, shadows).
         QVERIFY2(s.frameWindow.contains(s.outer), qPrintable(describe(s)));
@@ -275,7 +275,7 @@ private slots:
             QVERIFY(form.isActiveWindow());
         }
         verifySteady(watch(m_x, id, 500), client);
-        QCOMPARE(form.frameGeometry(), storedFrame);
+        QCOMPARE(form.frameGeometry(), laidOutFrame);
     }
 
     void aResizedWindowKeepsItsSize()
@@ -288,7 +288,7 @@ private slots:
         m_x.resize(id, users);
         x3cos::testing::waitUntil([&] { return form.size() == users; });
         QCOMPARE(form.size(), users);
-        // Neither activation nor a frame reported afresh brings the stored
+        // Neither activation nor a frame reported afresh brings the laid-out
         // size back.
         click(id, {20, 20});
         m_x.reportExtents(id, m_x.extents(id) + QMargins(2, 3, 4, 5));
@@ -308,8 +308,8 @@ private slots:
         m_x.maximise(id, true);
         x3cos::testing::waitUntil([&] { return form.isMaximized(); });
         QVERIFY(form.isMaximized());
-        x3cos::testing::waitUntil([&] { return form.width() > storedFrame.width(); });
-        QVERIFY(form.width() > storedFrame.width());
+        x3cos::testing::waitUntil([&] { return form.width() > laidOutFrame.width(); });
+        QVERIFY(form.width() > laidOutFrame.width());
         m_x.reportExtents(id, m_x.extents(id) + QMargins(2, 3, 4, 5));
         const QSize maximised = m_x.client(id).size();
         watch(m_x, id, 300);
@@ -355,12 +355,12 @@ private slots:
         // controls; only the right and bottom edges come in, once.
         QSet<QSize> sizes;
         for (const Sample& s : samples) {
-            QVERIFY2(s.outer.topLeft() == storedFrame.topLeft(), qPrintable(describe(s)));
+            QVERIFY2(s.outer.topLeft() == laidOutFrame.topLeft(), qPrintable(describe(s)));
             QVERIFY2(s.client.topLeft() == samples.front().client.topLeft(), qPrintable(describe(s)));
             sizes.insert(s.client.size());
         }
         QVERIFY(sizes.size() <= 2);
-        QCOMPARE(samples.back().outer, storedFrame);
+        QCOMPARE(samples.back().outer, laidOutFrame);
     }
 
     void aFrameReportedLateIsFittedThen()
@@ -389,13 +389,13 @@ private slots:
         const auto id = static_cast<xcb_window_t>(form.winId());
         x3cos::testing::waitUntil([&] { return m_x.viewable(id); });
         QVERIFY(m_x.viewable(id));
-        QCOMPARE(m_x.client(id), storedFrame);
+        QCOMPARE(m_x.client(id), laidOutFrame);
 
         const QMargins frame(3, 21, 5, 7);
-        m_x.move(id, storedFrame.topLeft() + QPoint(frame.left(), frame.top()));
+        m_x.move(id, laidOutFrame.topLeft() + QPoint(frame.left(), frame.top()));
         m_x.reportExtents(id, frame);
-        x3cos::testing::waitUntil([&] { return m_x.client(id) == storedFrame.marginsRemoved(frame); });
-        QCOMPARE(m_x.client(id), storedFrame.marginsRemoved(frame));
+        x3cos::testing::waitUntil([&] { return m_x.client(id) == laidOutFrame.marginsRemoved(frame); });
+        QCOMPARE(m_x.client(id), laidOutFrame.marginsRemoved(frame));
 
         // The user has moved it; then the frame changes.
         const QPoint corner(300, 200);
@@ -406,17 +406,17 @@ private slots:
         const QMargins thinner(1, 20, 1, 5);
         m_x.move(id, corner + QPoint(thinner.left(), thinner.top()));
         m_x.reportExtents(id, thinner);
-        x3cos::testing::waitUntil([&] { return m_x.outer(id) == QRect(corner, storedFrame.size()); });
-        QCOMPARE(m_x.outer(id), QRect(corner, storedFrame.size()));
+        x3cos::testing::waitUntil([&] { return m_x.outer(id) == QRect(corner, laidOutFrame.size()); });
+        QCOMPARE(m_x.outer(id), QRect(corner, laidOutFrame.size()));
     }
 
 private:
-    // On the screen, with the stored outer frame. (While a window manager
+    // On the screen, with the laid-out outer frame. (While a window manager
     // takes the window on, the window is for a moment in a frame not yet
     // placed, and not mapped.)
     bool shownInPlace(xcb_window_t window)
     {
-        const auto inPlace = [&] { return m_x.viewable(window) && m_x.outer(window) == storedFrame; };
+        const auto inPlace = [&] { return m_x.viewable(window) && m_x.outer(window) == laidOutFrame; };
         x3cos::testing::waitUntil(inPlace);
         return inPlace();
     }

@@ -3,7 +3,7 @@
 
 // The frame an X11 window manager puts around a top-level window.
 //
-// A window's stored place and size are those of its outer frame, but Qt can
+// A window's laid-out place and size are those of its outer frame, but Qt can
 // place only the client area before the window is mapped. An EWMH window
 // manager tells the frame it will give a window that is not yet mapped, when
 // asked with _NET_REQUEST_FRAME_EXTENTS, by setting the window's

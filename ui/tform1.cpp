@@ -38,9 +38,9 @@ namespace {
 
 // The layout for a 96 pixels-per-inch screen on which the text "0" in the
 // window's font is 13 pixels high (textHeight below).
-constexpr int storedPpi = 96;
-constexpr int storedTextHeight = 13;
-constexpr QRect storedFrame(192, 114, 783, 540);
+constexpr int layoutPpi = 96;
+constexpr int layoutTextHeight = 13;
+constexpr QRect laidOutFrame(192, 114, 783, 540);
 // The most characters an entry field takes; a longer paste is cut there.
 constexpr int maxFieldLength = 32767;
 // An entry field is as high as its text plus its border.
@@ -52,7 +52,7 @@ struct Placement {
     const char* accessibleDescription; // empty: none
 };
 
-constexpr std::array<Placement, 11> storedLayout{{
+constexpr std::array<Placement, 11> laidOutControls{{
     {"Button1", {280, 408, 201, 57}, "Draws the graph of x^3 - cos x"},
     {"Image1", {72, 32, 409, 313}, "Nothing drawn yet; Button1 draws the graph"},
     {"Edit1", {648, 32, 81, 21}, "Left end of the interval"},
@@ -113,7 +113,7 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
-    setFont(windowFont(fontPixelSize(storedPpi)));
+    setFont(windowFont(fontPixelSize(layoutPpi)));
 
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
@@ -142,7 +142,7 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
     m_scrollArea->setWidget(m_client);
     updateExtent();
 
-    setGeometry(storedFrame);
+    setGeometry(laidOutFrame);
     fetchDecimalSeparator();
     Button1->setFocus(Qt::OtherFocusReason);
 }
@@ -163,11 +163,11 @@ void TForm1::createControls()
     Label5 = new QLabel(m_client);
     Button2 = new QPushButton(m_client);
 
-    const std::array<QWidget*, storedLayout.size()> controls{
+    const std::array<QWidget*, laidOutControls.size()> controls{
         Button1, Image1, Edit1, Edit2, Edit3, Label1, Label2, Label3, Label4, Label5, Button2};
-    for (std::size_t i = 0; i < storedLayout.size(); ++i) {
+    for (std::size_t i = 0; i < laidOutControls.size(); ++i) {
         QWidget* control = controls[i];
-        const Placement& place = storedLayout[i];
+        const Placement& place = laidOutControls[i];
         control->setObjectName(fromUtf8(place.name));
         control->setGeometry(place.rect);
         const QString description = fromUtf8(place.accessibleDescription);
@@ -215,15 +215,15 @@ void TForm1::createControls()
 void TForm1::scaleForScreen(int ppi)
 {
     QFont font = this->font();
-    if (ppi != storedPpi) {
-        font.setPixelSize(scaled(font.pixelSize(), ppi, storedPpi));
+    if (ppi != layoutPpi) {
+        font.setPixelSize(scaled(font.pixelSize(), ppi, layoutPpi));
         setFont(font);
     }
     const int height = textHeight(font);
     for (QWidget* control : m_client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         QRect r = control->geometry();
-        if (height != storedTextHeight)
-            r = scaledRect(r, height, storedTextHeight);
+        if (height != layoutTextHeight)
+            r = scaledRect(r, height, layoutTextHeight);
         if (qobject_cast<QLineEdit*>(control))
             r.setHeight(height + editBorderHeight);
         control->setGeometry(r);
@@ -267,10 +267,10 @@ bool TForm1::event(QEvent* event)
     case QEvent::Show:
         if (!m_frameFitted && !m_frameExtents)
             placeFrame();
-        fitFrameToStoredSize();
+        fitFrameToLaidOutSize();
         break;
     case QEvent::WindowActivate:
-        fitFrameToStoredSize();
+        fitFrameToLaidOutSize();
         break;
     case QEvent::WindowStateChange:
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
@@ -288,7 +288,7 @@ void TForm1::placeFrame()
 {
     // Shown for the first time, not yet on the screen: on X11 the window
     // manager tells the frame it will give the window, so the client area
-    // can be put where the stored frame leaves it before the first frame is
+    // can be put where the laid-out frame leaves it before the first frame is
     // drawn. A frame it reports later (it did not answer in time, or the
     // frame changes) is fitted when it is reported.
     if (!windowHandle())
@@ -300,18 +300,18 @@ void TForm1::placeFrame()
         return; // none that tells its frames: one that frames the window
                 // all the same is fitted once Qt knows the frame
     m_frameFitted = true;
-    if (size() != storedFrame.size())
+    if (size() != laidOutFrame.size())
         return; // resized before it was shown: that size stays
     if (const std::optional<QMargins> frame = m_frameExtents->request()) {
         m_frame = *frame;
-        m_fittedSize = storedFrame.size().shrunkBy(*frame);
-        setGeometry(storedFrame.marginsRemoved(*frame));
+        m_fittedSize = laidOutFrame.size().shrunkBy(*frame);
+        setGeometry(laidOutFrame.marginsRemoved(*frame));
     } else {
-        // No word of the frame yet: the frame's corner goes to the stored
+        // No word of the frame yet: the frame's corner goes to the laid-out
         // place, whatever the frame, and its size is fitted when reported.
         m_frame = QMargins();
-        m_fittedSize = storedFrame.size();
-        windowHandle()->setFramePosition(storedFrame.topLeft());
+        m_fittedSize = laidOutFrame.size();
+        windowHandle()->setFramePosition(laidOutFrame.topLeft());
     }
 }
 
@@ -335,16 +335,16 @@ void TForm1::refitFrame()
     // corner stays where it is (where the user may have moved it); only the
     // size changes.
     m_frame = *frame;
-    m_fittedSize = storedFrame.size().shrunkBy(*frame);
+    m_fittedSize = laidOutFrame.size().shrunkBy(*frame);
     setGeometry(QRect(m_frameExtents->position(), m_fittedSize));
 }
 
-void TForm1::fitFrameToStoredSize()
+void TForm1::fitFrameToLaidOutSize()
 {
-    // The stored place and size are the window's outer frame. Off X11 (or
+    // The laid-out place and size are the window's outer frame. Off X11 (or
     // under an X11 window manager that does not tell its frames), once
     // the platform has given the window its frame, take the frame off the size
-    // and put the frame's corner at the stored place; but never undo what
+    // and put the frame's corner at the laid-out place; but never undo what
     // the user has done since (a maximised window, or one already resized).
     if (m_frameFitted || !windowHandle() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
@@ -352,10 +352,10 @@ void TForm1::fitFrameToStoredSize()
     if (frame.isNull())
         return;
     m_frameFitted = true;
-    if (size() != storedFrame.size())
+    if (size() != laidOutFrame.size())
         return;
-    resize(storedFrame.width() - frame.left() - frame.right(), storedFrame.height() - frame.top() - frame.bottom());
-    move(storedFrame.topLeft());
+    resize(laidOutFrame.width() - frame.left() - frame.right(), laidOutFrame.height() - frame.top() - frame.bottom());
+    move(laidOutFrame.topLeft());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -16,7 +16,7 @@
 // An exception that escapes a handler is shown by ErrorDisplay, and the
 // window goes on. The decimal separator comes from the user's regional
 // settings and is fetched again when the system announces a change.
-// The stored place and size are the outer frame's: on X11 the window asks
+// The laid-out place and size are the outer frame's: on X11 the window asks
 // the window manager for its frame (FrameExtents) before it is first shown.
 
 #include <QMargins>
@@ -87,7 +87,7 @@ private:
     void updateExtent();
     void placeFrame();
     void refitFrame();
-    void fitFrameToStoredSize();
+    void fitFrameToLaidOutSize();
     void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
 
     DecimalPointSource m_decimalPoint;
