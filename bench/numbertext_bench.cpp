@@ -122,7 +122,10 @@ void BM_ReadFromChars(benchmark::State& state)
             double d = 0;
             const auto result = std::from_chars(s.data(), s.data() + s.size(), d);
             opaque(d);
-            benchmark::DoNotOptimize(result.ptr);
+            // (A value that can change: Google Benchmark deprecates the
+            // const one.)
+            const char* end = result.ptr;
+            benchmark::DoNotOptimize(end);
         }
     }
     state.counters["texts"] = static_cast<double>(mix.size());
@@ -192,7 +195,7 @@ void BM_WriteSnprintf(benchmark::State& state)
     for (auto _ : state) {
         for (double d : mix) {
             char buffer[32];
-            const int n = std::snprintf(buffer, sizeof buffer, "%.15g", d);
+            int n = std::snprintf(buffer, sizeof buffer, "%.15g", d);
             benchmark::DoNotOptimize(n);
             benchmark::DoNotOptimize(buffer);
         }
