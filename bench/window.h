@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -26,7 +27,7 @@ namespace x3cos::bench {
 // anything down, the same way for every program measured.
 class FirstFrame : public QObject {
 public:
-    enum class Then { Mark, Exit };
+    enum class Then : std::uint8_t { Mark, Exit };
 
     FirstFrame(QWidget& window, Then then) : m_then(then) { window.installEventFilter(this); }
 
