@@ -89,15 +89,15 @@ BENCHMARK(BM_GslBisection);
 // The midpoints bisect(0, 1, 0.0001) evaluates f at, in its order: the
 // search itself run over f with every argument written down, less the two
 // ends it evaluates first.
-std::vector<long double> recordedArguments;
+std::vector<double> recordedArguments;
 
-long double recordingStudiedFunction(long double x)
+x3cos::Extended recordingStudiedFunction(double x)
 {
     recordedArguments.push_back(x);
     return x3cos::studiedFunction(x);
 }
 
-std::vector<long double> typicalMidpoints()
+std::vector<double> typicalMidpoints()
 {
     recordedArguments.clear();
     (void)x3cos::bisect(typicalA, typicalB, typicalTolerance, recordingStudiedFunction);
@@ -107,15 +107,15 @@ std::vector<long double> typicalMidpoints()
 // The floor: the 13 evaluations of f at those midpoints and nothing else.
 void BM_Evaluations13(benchmark::State& state)
 {
-    const std::vector<long double> points = typicalMidpoints();
+    const std::vector<double> points = typicalMidpoints();
     if (points.size() != 13) {
         std::fprintf(stderr, "expected 13 midpoints, got %zu\n", points.size());
         std::abort();
     }
     for (auto _ : state) {
-        for (long double x : points) {
+        for (double x : points) {
             opaque(x);
-            long double y = x3cos::studiedFunction(x);
+            x3cos::Extended y = x3cos::studiedFunction(x);
             opaque(y);
         }
     }

@@ -2,9 +2,6 @@
 #include "bisection.h"
 #include "studiedfunction.h"
 
-#include <cmath>
-#include <utility>
-
 namespace x3cos {
 
 NoSignChange::NoSignChange(double left, double right)
@@ -14,51 +11,14 @@ NoSignChange::NoSignChange(double left, double right)
 {
 }
 
-namespace {
+namespace detail {
 
-// The search over a function f, with the test for a value of f below zero
-// (the values tested are never zero).
-template <class F, class IsNegative>
-Bisection search(double a, double b, double tolerance, F f, IsNegative isNegative)
+void throwNotFinite()
 {
-    if (!std::isfinite(a) || !std::isfinite(b) || std::isnan(tolerance))
-        throw std::invalid_argument("the ends and the tolerance must be finite numbers");
-    if (a > b)
-        std::swap(a, b);
-
-    // f at the left end is kept: it changes only when the left end moves,
-    // and then to the value just computed at the midpoint.
-    long double fa = f(a);
-    if (fa == 0)
-        return {a, 0, a, a};
-    const long double fb = f(b);
-    if (fb == 0)
-        return {b, 0, b, b};
-    if (isNegative(fa) == isNegative(fb))
-        throw NoSignChange(a, b);
-
-    int halvings = 0;
-    for (;;) {
-        const double c = static_cast<double>((static_cast<long double>(a) + b) / 2);
-        ++halvings;
-        if (c == a || c == b)
-            break; // neighbouring doubles: the interval cannot shrink further
-        const long double fc = f(c);
-        if (fc == 0)
-            return {c, halvings, c, c};
-        if (isNegative(fa) == isNegative(fc)) {
-            a = c;
-            fa = fc;
-        } else {
-            b = c;
-        }
-        if ((static_cast<long double>(b) - a) / 2 < tolerance)
-            break;
-    }
-    return {(static_cast<long double>(a) + b) / 2, halvings, a, b};
+    throw std::invalid_argument("the ends and the tolerance must be finite numbers");
 }
 
-} // namespace
+} // namespace detail
 
 Bisection bisect(double a, double b, double tolerance)
 {
@@ -66,14 +26,14 @@ Bisection bisect(double a, double b, double tolerance)
     // cube stays below 2^3072), so no value of it is a NaN: a nonzero value
     // is negative exactly when it is below zero, which the x87 unit tells
     // from one comparison. The studied function is inlined.
-    return search(a, b, tolerance, [](long double x) { return studiedFunction(x); },
-                  [](long double v) { return v < 0; });
+    return detail::search<Extended>(a, b, tolerance, [](double x) { return studiedFunction(x); },
+                                    [](Extended v) { return v < Extended(); });
 }
 
 Bisection bisect(double a, double b, double tolerance, Function f)
 {
     // Any function: a NaN's sign bit decides, as it does for every value.
-    return search(a, b, tolerance, f, [](long double v) { return std::signbit(v); });
+    return detail::search<Extended>(a, b, tolerance, f, [](Extended v) { return v.signbit(); });
 }
 
 } // namespace x3cos

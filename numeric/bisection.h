@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extended.h"
+
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace x3cos {
 
@@ -21,12 +25,14 @@ namespace x3cos {
 // ends (the doubles allow no narrower interval), or when f is exactly zero at
 // the midpoint. The result is the midpoint of the final interval, formed in
 // the 80-bit extended format.
-struct Bisection {
-    long double root = 0;
+template <class E>
+struct BisectionIn {
+    E root{};
     int halvings = 0;
-    double left = 0;   // the final interval
+    double left = 0; // the final interval
     double right = 0;
 };
+using Bisection = BisectionIn<Extended>;
 
 // The studied function has the same sign at both ends, so they bracket no root.
 class NoSignChange : public std::runtime_error {
@@ -40,7 +46,7 @@ private:
     double m_right;
 };
 
-using Function = long double (*)(long double);
+using Function = Extended (*)(double);
 
 // Throws NoSignChange, and std::invalid_argument for an end or tolerance that
 // is not a finite number.
@@ -48,5 +54,54 @@ Bisection bisect(double a, double b, double tolerance);
 
 // The same search over another function; used to check the search itself.
 Bisection bisect(double a, double b, double tolerance, Function f);
+
+namespace detail {
+
+[[noreturn]] void throwNotFinite();
+
+// The search in the extended format E over a function f, with the test for
+// a value of f below zero (the values tested are never zero).
+template <class E, class F, class IsNegative>
+BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNegative)
+{
+    if (!std::isfinite(a) || !std::isfinite(b) || std::isnan(tolerance))
+        throwNotFinite();
+    if (a > b)
+        std::swap(a, b);
+
+    // f at the left end is kept: it changes only when the left end moves,
+    // and then to the value just computed at the midpoint.
+    E fa = f(a);
+    if (fa.isZero())
+        return {E(a), 0, a, a};
+    const E fb = f(b);
+    if (fb.isZero())
+        return {E(b), 0, b, b};
+    if (isNegative(fa) == isNegative(fb))
+        throw NoSignChange(a, b);
+
+    const E limit(tolerance);
+    int halvings = 0;
+    for (;;) {
+        const double c = (E(a) + E(b)).half().toDouble();
+        ++halvings;
+        if (c == a || c == b)
+            break; // neighbouring doubles: the interval cannot shrink further
+        const E fc = f(c);
+        if (fc.isZero())
+            return {E(c), halvings, c, c};
+        if (isNegative(fa) == isNegative(fc)) {
+            a = c;
+            fa = fc;
+        } else {
+            b = c;
+        }
+        if ((E(b) - E(a)).half() < limit)
+            break;
+    }
+    return {(E(a) + E(b)).half(), halvings, a, b};
+}
+
+} // namespace detail
 
 } // namespace x3cos

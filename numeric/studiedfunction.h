@@ -1,15 +1,43 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extended.h"
+#include "portablecosine.h"
+
 #include <cmath>
 
 namespace x3cos {
 
-// The studied function f(x) = x^3 - cos x, with x^3 as x * x * x, evaluated in
-// the 80-bit extended format.
-inline long double studiedFunction(long double x) noexcept
+// cos x in the extended format: the x87 unit's cosl, or the portable one.
+template <class E>
+E extendedCosine(double x) noexcept;
+
+template <>
+inline SoftExtended extendedCosine<SoftExtended>(double x) noexcept
 {
-    return x * x * x - std::cos(x);
+    return portableCosine(x);
+}
+
+#ifdef X3COS_HAVE_X87
+template <>
+inline X87Extended extendedCosine<X87Extended>(double x) noexcept
+{
+    return X87Extended(std::cos(static_cast<long double>(x)));
+}
+#endif
+
+// The studied function f(x) = x^3 - cos x, with x^3 as x * x * x, evaluated
+// in the extended format E.
+template <class E>
+E studiedFunctionIn(double x) noexcept
+{
+    const E v(x);
+    return v * v * v - extendedCosine<E>(x);
+}
+
+inline Extended studiedFunction(double x) noexcept
+{
+    return studiedFunctionIn<Extended>(x);
 }
 
 // The same in double precision, for the graph: over its points it lands on

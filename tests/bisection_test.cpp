@@ -6,17 +6,31 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <iomanip>
 #include <ostream>
 
 using x3cos::bisect;
 using x3cos::Bisection;
+using x3cos::Extended;
+
+namespace x3cos {
+
+// Extended values in failure messages: the x87 unit's bits.
+void PrintTo(const Extended& v, std::ostream* os)
+{
+    *os << std::hex << std::setfill('0') << std::setw(4) << v.signExponent() << ' ' << std::setw(16)
+        << v.significand() << std::dec << " (" << v.toDouble() << ")";
+}
+
+} // namespace x3cos
 
 namespace {
 
 struct SearchCase {
     double a, b, tolerance;
-    long double root;
+    double root; // exact: dyadic
     int halvings;
     double left, right; // the final interval
 };
@@ -31,24 +45,24 @@ class BisectionTable : public testing::TestWithParam<SearchCase> {};
 // Dyadic results, so they are compared exactly.
 INSTANTIATE_TEST_SUITE_P(Examples, BisectionTable,
     testing::Values(
-        SearchCase{0, 1, 0.0001, 0.86541748046875L, 13, 0.8653564453125, 0.865478515625},
-        SearchCase{0, 2, 0.001, 0.8662109375L, 10, 0.865234375, 0.8671875},
-        SearchCase{0, 1, 2, 0.75L, 1, 0.5, 1},           // wider tolerance: still one halving
-        SearchCase{0, 1, 0.1, 0.8125L, 3, 0.75, 0.875},
-        SearchCase{1, 0, 0.1, 0.8125L, 3, 0.75, 0.875},  // reversed ends give the same as in order
-        SearchCase{-1, 1, 0.25, 0.875L, 3, 0.75, 1},
-        SearchCase{0.5, 1, 1e300, 0.875L, 1, 0.75, 1}));
+        SearchCase{0, 1, 0.0001, 0.86541748046875, 13, 0.8653564453125, 0.865478515625},
+        SearchCase{0, 2, 0.001, 0.8662109375, 10, 0.865234375, 0.8671875},
+        SearchCase{0, 1, 2, 0.75, 1, 0.5, 1},           // wider tolerance: still one halving
+        SearchCase{0, 1, 0.1, 0.8125, 3, 0.75, 0.875},
+        SearchCase{1, 0, 0.1, 0.8125, 3, 0.75, 0.875},  // reversed ends give the same as in order
+        SearchCase{-1, 1, 0.25, 0.875, 3, 0.75, 1},
+        SearchCase{0.5, 1, 1e300, 0.875, 1, 0.75, 1}));
 
 TEST_P(BisectionTable, FindsTheRootToTheTolerance)
 {
     const SearchCase& c = GetParam();
     const Bisection r = bisect(c.a, c.b, c.tolerance);
-    EXPECT_EQ(r.root, c.root);
+    EXPECT_EQ(r.root, Extended(c.root));
     EXPECT_EQ(r.halvings, c.halvings);
     EXPECT_EQ(r.left, c.left);
     EXPECT_EQ(r.right, c.right);
-    EXPECT_EQ(r.root, (static_cast<long double>(r.left) + r.right) / 2);
-    EXPECT_NE(std::signbit(x3cos::studiedFunction(r.left)), std::signbit(x3cos::studiedFunction(r.right)));
+    EXPECT_EQ(r.root, (Extended(r.left) + Extended(r.right)).half());
+    EXPECT_NE(x3cos::studiedFunction(r.left).signbit(), x3cos::studiedFunction(r.right).signbit());
 }
 
 TEST(Bisection, SameInputsGiveTheSameResult)
@@ -114,42 +128,45 @@ TEST_P(UnreachableTolerance, EndsWithNeighbouringDoubles)
     const Bisection r = bisect(c.a, c.b, c.tolerance);
     EXPECT_EQ(r.halvings, c.halvings);
     EXPECT_EQ(std::nextafter(r.left, INFINITY), r.right);
-    EXPECT_EQ(r.root, (static_cast<long double>(r.left) + r.right) / 2);
-    EXPECT_NEAR(static_cast<double>(r.root), 0.865474033101614, 1e-15); // the one root there is
-    EXPECT_NE(std::signbit(x3cos::studiedFunction(r.left)), std::signbit(x3cos::studiedFunction(r.right)));
+    EXPECT_EQ(r.root, (Extended(r.left) + Extended(r.right)).half());
+    EXPECT_NEAR(r.root.toDouble(), 0.865474033101614, 1e-15); // the one root there is
+    EXPECT_NE(x3cos::studiedFunction(r.left).signbit(), x3cos::studiedFunction(r.right).signbit());
 }
 
 // Exact zeros, shown with functions that have them.
-long double halfMinusX(long double x) { return 0.5L - x; }
-long double xMinusOne(long double x) { return x - 1; }
-long double xMinusThreeEighths(long double x) { return x - 0.375L; }
+Extended halfMinusX(double x) { return Extended(0.5) - Extended(x); }
+Extended xMinusOne(double x) { return Extended(x) - Extended(1.0); }
+Extended xMinusThreeEighths(double x) { return Extended(x) - Extended(0.375); }
 
 TEST(Bisection, ExactZeroIsTheResult)
 {
     const Bisection atMidpoint = bisect(0, 1, 1e-9, halfMinusX);
-    EXPECT_EQ(atMidpoint.root, 0.5L);
+    EXPECT_EQ(atMidpoint.root, Extended(0.5));
     EXPECT_EQ(atMidpoint.halvings, 1);
 
     const Bisection atLeft = bisect(1, 3, 1e-9, xMinusOne);
-    EXPECT_EQ(atLeft.root, 1.0L);
+    EXPECT_EQ(atLeft.root, Extended(1.0));
     EXPECT_EQ(atLeft.halvings, 0);
 
     const Bisection atRight = bisect(-2, 1, 1e-9, xMinusOne);
-    EXPECT_EQ(atRight.root, 1.0L);
+    EXPECT_EQ(atRight.root, Extended(1.0));
     EXPECT_EQ(atRight.halvings, 0);
 
     const Bisection later = bisect(0, 1, 1e-9, xMinusThreeEighths);
-    EXPECT_EQ(later.root, 0.375L);
+    EXPECT_EQ(later.root, Extended(0.375));
     EXPECT_EQ(later.halvings, 3);
 }
 
 // Values so small that the product of two of them underflows to zero: the
 // search compares signs, so it still sees the change of sign.
-long double tinyLine(long double x) { return (x - 0.3L) * 1e-3000L; }
+Extended tinyLine(double x)
+{
+    return (Extended(x) - Extended(0.3)) * Extended::fromBits(0x3FFF - 9966, std::uint64_t{1} << 63); // 2^-9966
+}
 
 TEST(Bisection, ComparesSignsNotTheirProduct)
 {
-    ASSERT_EQ(tinyLine(-1) * tinyLine(1), 0.0L); // the product would say "same sign"
+    ASSERT_TRUE((tinyLine(-1) * tinyLine(1)).isZero()); // the product would say "same sign"
     const Bisection r = bisect(-1, 1, 1e-6, tinyLine);
     EXPECT_LE(r.left, 0.3);
     EXPECT_GE(r.right, 0.3);

@@ -116,7 +116,7 @@ std::vector<Point> extendedCurve()
     double x = -3.0;
     while (x < 3.0) {
         x = x + 0.001;
-        const double y = static_cast<double>(studiedFunction(x));
+        const double y = studiedFunction(x).toDouble();
         points.push_back({static_cast<int>(std::lrint(100.0L * x)) + 200,
                           200 - static_cast<int>(std::lrint(20.0L * y))});
     }

@@ -451,7 +451,7 @@ void TForm1::Button2Click(QObject*)
                         text.write(error.right()));
     }
 
-    Label1->setText(QString::fromStdString(text.write(result.root)));
+    Label1->setText(QString::fromStdString(text.write(toX87(result.root))));
     Label1->adjustSize();
     const QString detail = QStringLiteral("%1 %2; the root lies between %3 and %4")
                                .arg(result.halvings)

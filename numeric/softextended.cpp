@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+#include "softextended.h"
+
+#include <bit>
+#include <utility>
+
+namespace x3cos {
+
+namespace {
+
+using U128 = UInt128;
+
+// A finite nonzero value is h * 2^e with a 64-bit h. Normal numbers:
+// 2^63 <= h < 2^64 and kMinExponent <= e <= kMaxExponent; subnormals:
+// h < 2^63 and e = kMinExponent.
+constexpr std::int64_t kMinExponent = -16445;
+constexpr std::int64_t kMaxExponent = 16320;
+constexpr std::int64_t kBias = 16383;
+constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+constexpr std::uint16_t kSign = 0x8000u;
+constexpr std::uint16_t kInfExponent = 0x7FFFu;
+
+// The x87 unit's default NaN, the one an invalid operation gives.
+constexpr SoftExtended kIndefinite = SoftExtended::fromBits(kSign | kInfExponent, 0xC000000000000000u);
+
+constexpr SoftExtended infinity(bool negative) noexcept
+{
+    return SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? kSign : 0u) | kInfExponent), kTopBit);
+}
+
+constexpr SoftExtended zero(bool negative) noexcept
+{
+    return SoftExtended::fromBits(negative ? kSign : 0u, 0);
+}
+
+int biasedOf(SoftExtended x) noexcept
+{
+    return x.signExponent() & 0x7FFF;
+}
+
+bool isInfinity(SoftExtended x) noexcept
+{
+    return biasedOf(x) == kInfExponent && (x.significand() << 1) == 0;
+}
+
+// A finite nonzero value as m * 2^e with m's top bit set.
+struct Unpacked {
+    std::uint64_t m;
+    std::int64_t e;
+};
+
+Unpacked unpack(SoftExtended x) noexcept
+{
+    const int biased = biasedOf(x);
+    std::uint64_t m = x.significand();
+    if (biased == 0) {
+        const int lz = std::countl_zero(m);
+        return {m << lz, kMinExponent - lz};
+    }
+    return {m, biased - kBias - 63};
+}
+
+// The quiet form of a NaN operand (the first, if both are).
+SoftExtended quietNaN(SoftExtended a, SoftExtended b) noexcept
+{
+    const SoftExtended n = a.isNaN() ? a : b;
+    return SoftExtended::fromBits(n.signExponent(), n.significand() | 0xC000000000000000u);
+}
+
+int countlZero128(U128 z) noexcept
+{
+    const auto hi = static_cast<std::uint64_t>(z >> 64);
+    return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(z));
+}
+
+} // namespace
+
+SoftExtended SoftExtended::fromScaled(bool negative, U128 z, std::int64_t exponent, bool inexact) noexcept
+{
+    const int lz = countlZero128(z);
+    z <<= lz;
+    // value = (z + s) * 2^(he - 64) with z's top bit set; its top 64 bits
+    // become the significand h with h's unit at 2^he.
+    std::int64_t he = exponent - lz + 64;
+    bool sticky = inexact;
+    if (he < kMinExponent) {
+        const std::int64_t shift = kMinExponent - he;
+        if (shift >= 128) {
+            sticky = true;
+            z = 0;
+        } else {
+            const auto s = static_cast<unsigned>(shift);
+            sticky = sticky || (z & ((U128{1} << s) - 1)) != 0;
+            z >>= s;
+        }
+        he = kMinExponent;
+    }
+    std::uint64_t h = static_cast<std::uint64_t>(z >> 64);
+    const auto low = static_cast<std::uint64_t>(z);
+    const bool roundBit = (low & kTopBit) != 0;
+    const bool rest = (low << 1) != 0 || sticky;
+    if (roundBit && (rest || (h & 1) != 0)) {
+        // h can be all ones, and then the carry goes into the exponent.
+        if (++h == 0) {
+            h = kTopBit;
+            ++he;
+        }
+    }
+    const std::uint16_t sign = negative ? kSign : 0u;
+    if (h == 0)
+        return fromBits(sign, 0);
+    if (he > kMaxExponent)
+        return infinity(negative);
+    if (h < kTopBit) // subnormal, he == kMinExponent
+        return fromBits(sign, h);
+    return fromBits(static_cast<std::uint16_t>(sign | static_cast<std::uint16_t>(he + 63 + kBias)), h);
+}
+
+SoftExtended::SoftExtended(double value) noexcept
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint16_t sign = negative ? kSign : 0u;
+    if (biased == 0x7FF) {
+        // An infinity, or a NaN made quiet as the x87 unit loads it.
+        m_signExponent = sign | kInfExponent;
+        m_significand = kTopBit | (fraction << 11) | (fraction != 0 ? std::uint64_t{1} << 62 : 0);
+        return;
+    }
+    if (biased == 0 && fraction == 0) {
+        m_signExponent = sign;
+        return;
+    }
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const std::int64_t e = (biased == 0 ? 1 : biased) - 1075;
+    *this = fromScaled(negative, m, e); // exact: 53 bits fit, the range too
+}
+
+SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool subtract) noexcept
+{
+    if (a.isNaN() || b.isNaN())
+        return quietNaN(a, b);
+    const bool sa = a.signbit();
+    const bool sb = b.signbit() != subtract;
+    if (isInfinity(a)) {
+        if (isInfinity(b) && sa != sb)
+            return kIndefinite;
+        return infinity(sa);
+    }
+    if (isInfinity(b))
+        return infinity(sb);
+    if (b.isZero()) {
+        if (a.isZero()) // -0 only from -0 + -0
+            return zero(sa && sb);
+        return a;
+    }
+    if (a.isZero())
+        return fromBits(static_cast<std::uint16_t>((b.signExponent() & 0x7FFF) | (sb ? kSign : 0u)), b.significand());
+
+    Unpacked x = unpack(a);
+    Unpacked y = unpack(b);
+    bool sign = sa;
+    bool otherSign = sb;
+    if (x.e < y.e || (x.e == y.e && x.m < y.m)) {
+        std::swap(x, y);
+        std::swap(sign, otherSign);
+    }
+    // Both with 62 bits below their units and room above for a carry; the
+    // smaller one shifted into place, the bits shifted out kept as a
+    // sticky bit at the bottom (more than one bit below the rounding
+    // point, so it rounds as the exact value does).
+    const U128 big = U128{x.m} << 62;
+    U128 small = U128{y.m} << 62;
+    const std::int64_t d = x.e - y.e;
+    if (d >= 128) {
+        small = 1;
+    } else if (d > 0) {
+        const auto s = static_cast<unsigned>(d);
+        const bool lost = (small & ((U128{1} << s) - 1)) != 0;
+        small = (small >> s) | (lost ? 1u : 0u);
+    }
+    const U128 z = sign == otherSign ? big + small : big - small;
+    if (z == 0)
+        return zero(false);
+    return fromScaled(sign, z, x.e - 62);
+}
+
+SoftExtended operator*(SoftExtended a, SoftExtended b) noexcept
+{
+    if (a.isNaN() || b.isNaN())
+        return quietNaN(a, b);
+    const bool sign = a.signbit() != b.signbit();
+    if (isInfinity(a) || isInfinity(b)) {
+        if (a.isZero() || b.isZero())
+            return kIndefinite;
+        return infinity(sign);
+    }
+    if (a.isZero() || b.isZero())
+        return zero(sign);
+    const Unpacked x = unpack(a);
+    const Unpacked y = unpack(b);
+    return SoftExtended::fromScaled(sign, U128{x.m} * y.m, x.e + y.e);
+}
+
+SoftExtended SoftExtended::half() const noexcept
+{
+    if (biasedOf(*this) == kInfExponent) {
+        if (isNaN())
+            return quietNaN(*this, *this);
+        return *this;
+    }
+    if (isZero())
+        return *this;
+    const Unpacked x = unpack(*this);
+    return fromScaled(signbit(), x.m, x.e - 1);
+}
+
+bool operator==(SoftExtended a, SoftExtended b) noexcept
+{
+    if (a.isNaN() || b.isNaN())
+        return false;
+    if (a.isZero() && b.isZero())
+        return true;
+    return a.signExponent() == b.signExponent() && a.significand() == b.significand();
+}
+
+bool operator<(SoftExtended a, SoftExtended b) noexcept
+{
+    if (a.isNaN() || b.isNaN())
+        return false;
+    if (a.isZero() && b.isZero())
+        return false;
+    // Canonical values order as their magnitude bits do.
+    const auto magnitude = [](SoftExtended x) {
+        return (U128{static_cast<std::uint16_t>(x.signExponent() & 0x7FFF)} << 64) | x.significand();
+    };
+    if (a.signbit() != b.signbit())
+        return a.signbit();
+    return a.signbit() ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
+}
+
+double SoftExtended::toDouble() const noexcept
+{
+    const std::uint64_t sign = signbit() ? std::uint64_t{1} << 63 : 0;
+    if (biasedOf(*this) == kInfExponent) {
+        if (!isNaN())
+            return std::bit_cast<double>(sign | 0x7FF0000000000000u);
+        return std::bit_cast<double>(sign | 0x7FF8000000000000u | ((m_significand >> 11) & ((std::uint64_t{1} << 52) - 1)));
+    }
+    if (isZero())
+        return std::bit_cast<double>(sign);
+    // Doubles: h * 2^he with 2^52 <= h < 2^53 and -1074 <= he <= 971, or
+    // subnormal: h < 2^52 and he = -1074.
+    const Unpacked x = unpack(*this);
+    std::int64_t he = x.e + 11;
+    std::uint64_t h = x.m >> 11;
+    std::uint64_t rest = x.m << 53; // the 11 bits below h, at the top
+    if (he < -1074) {
+        const std::int64_t shift = -1074 - he;
+        if (shift >= 64) { // below half the smallest subnormal: h < 2^53
+            rest = 1;
+            h = 0;
+        } else {
+            const auto s = static_cast<unsigned>(shift);
+            const std::uint64_t out = h & ((std::uint64_t{1} << s) - 1);
+            rest = (out << (64 - s)) | (rest >> s) | ((rest & ((std::uint64_t{1} << s) - 1)) != 0 ? 1u : 0u);
+            h >>= s;
+        }
+        he = -1074;
+    }
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    if (rest > half || (rest == half && (h & 1) != 0)) {
+        if (++h == std::uint64_t{1} << 53) {
+            h >>= 1;
+            ++he;
+        }
+    }
+    if (h == 0)
+        return std::bit_cast<double>(sign);
+    if (he > 971)
+        return std::bit_cast<double>(sign | 0x7FF0000000000000u);
+    if (h < std::uint64_t{1} << 52)
+        return std::bit_cast<double>(sign | h);
+    const auto biased = static_cast<std::uint64_t>(he + 52 + 1023);
+    return std::bit_cast<double>(sign | (biased << 52) | (h & ((std::uint64_t{1} << 52) - 1)));
+}
+
+} // namespace x3cos
