@@ -7,10 +7,13 @@
 #   2. the clang build with -Werror, AddressSanitizer and UndefinedBehavior-
 #      Sanitizer, and every test in it but the long run and the install and
 #      package checks (labels long and packaging), which it would only repeat
-#   3. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
+#   3. the build with the extended format in software (X3COS_PORTABLE_EXTENDED),
+#      as on processors without the x87 unit, and every test in it but the
+#      labels long and packaging
+#   4. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
-#   4. clang-tidy and cppcheck (scripts/lint.sh)
-#   5. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#   5. clang-tidy and cppcheck (scripts/lint.sh)
+#   6. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -58,6 +61,7 @@ stage werror build_and_test "$build" "" -DX3COS_WERROR=ON -DX3COS_BUILD_BENCH=ON
 [[ ${X3COS_QUICK:-} == 1 ]] && exit 0
 stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
   -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON
+stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh
 stage fuzz scripts/fuzz.sh 20
