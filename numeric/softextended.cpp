@@ -204,6 +204,32 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) noexcept
     return SoftExtended::fromScaled(sign, U128{x.m} * y.m, x.e + y.e);
 }
 
+SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept
+{
+    if (a.isNaN() || b.isNaN())
+        return quietNaN(a, b);
+    const bool sign = a.signbit() != b.signbit();
+    if (isInfinity(a))
+        return isInfinity(b) ? kIndefinite : infinity(sign);
+    if (isInfinity(b))
+        return zero(sign);
+    if (b.isZero())
+        return a.isZero() ? kIndefinite : infinity(sign);
+    if (a.isZero())
+        return zero(sign);
+    const Unpacked x = unpack(a);
+    const Unpacked y = unpack(b);
+    // x.m * 2^63 / y.m lies between 2^62 and 2^64; its remainder gives 64
+    // more bits, and the last remainder whether anything is left.
+    const U128 n = U128{x.m} << 63;
+    const U128 q1 = n / y.m;
+    const U128 r1 = n % y.m;
+    const U128 n2 = r1 << 64;
+    const U128 q2 = n2 / y.m;
+    const bool rest = n2 % y.m != 0;
+    return SoftExtended::fromScaled(sign, (q1 << 64) | q2, x.e - y.e - 127, rest);
+}
+
 SoftExtended SoftExtended::half() const noexcept
 {
     if (biasedOf(*this) == kInfExponent) {

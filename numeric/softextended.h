@@ -45,6 +45,7 @@ public:
     friend SoftExtended operator+(SoftExtended a, SoftExtended b) noexcept { return add(a, b, false); }
     friend SoftExtended operator-(SoftExtended a, SoftExtended b) noexcept { return add(a, b, true); }
     friend SoftExtended operator*(SoftExtended a, SoftExtended b) noexcept;
+    friend SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept;
     constexpr SoftExtended operator-() const noexcept
     {
         return fromBits(static_cast<std::uint16_t>(m_signExponent ^ 0x8000u), m_significand);

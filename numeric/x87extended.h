@@ -53,6 +53,7 @@ public:
     friend constexpr X87Extended operator+(X87Extended a, X87Extended b) noexcept { return X87Extended(a.m_value + b.m_value); }
     friend constexpr X87Extended operator-(X87Extended a, X87Extended b) noexcept { return X87Extended(a.m_value - b.m_value); }
     friend constexpr X87Extended operator*(X87Extended a, X87Extended b) noexcept { return X87Extended(a.m_value * b.m_value); }
+    friend constexpr X87Extended operator/(X87Extended a, X87Extended b) noexcept { return X87Extended(a.m_value / b.m_value); }
     constexpr X87Extended operator-() const noexcept { return X87Extended(-m_value); }
     constexpr X87Extended half() const noexcept { return X87Extended(m_value / 2); }
 

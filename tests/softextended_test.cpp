@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Ties, KnownRoundings,
         Rounding{"(2^32 + 1)(2^32 + 3) = 2^64 + 2^34 + 3, a tie, goes up to the even 2^64 + 2^34 + 4",
                  bits(0x3FFF + 32, kTop | std::uint64_t{1} << 31) * bits(0x3FFF + 32, kTop | std::uint64_t{3} << 31),
                  bits(0x3FFF + 64, kTop | (std::uint64_t{1} << 33) | 2)},
+        Rounding{"1/3 rounds up", one / SoftExtended(3.0), bits(0x3FFD, 0xAAAAAAAAAAAAAAAB)},
+        Rounding{"1/7 rounds down", one / SoftExtended(7.0), bits(0x3FFC, 0x9249249249249249)},
+        Rounding{"the smallest normal over 2^64 is a subnormal tie", minNormal / bits(0x3FFF + 64, kTop), SoftExtended()},
         Rounding{"half the smallest subnormal is a tie to 0", minSubnormal.half(), SoftExtended()},
         Rounding{"half of three times it goes to the even 2", bits(0, 3).half(), bits(0, 2)},
         Rounding{"half the smallest normal is exact", minNormal.half(), bits(0, kTop >> 1)},
@@ -266,7 +269,7 @@ std::string show(SoftExtended v)
 TEST(SoftExtendedOnX87, SameBitsOnRandomOperations)
 {
     Operands operands(20261222);
-    constexpr long kRounds = 1'250'000; // 8 operations each
+    constexpr long kRounds = 1'250'000; // 9 operations each
     long operations = 0;
     long differences = 0;
     const auto check = [&](bool ok, const char* op, SoftExtended a, SoftExtended b) {
@@ -282,6 +285,7 @@ TEST(SoftExtendedOnX87, SameBitsOnRandomOperations)
         check(same(a + b, x + y), "sum", a, b);
         check(same(a - b, x - y), "difference", a, b);
         check(same(a * b, x * y), "product", a, b);
+        check(same(a / b, x / y), "quotient", a, b);
         check(same(a.half(), x.half()), "half", a, a);
         check((a < b) == (x < y) && (a == b) == (x == y) && (a <= b) == (x <= y) && (a >= b) == (x >= y), "comparison",
               a, b);
