@@ -134,13 +134,13 @@ ReducedArgument reduceByHalfPi(double x) noexcept
     const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
     const std::int64_t e = biased - 1075;
     const std::int64_t first = e >= 2 ? e - 1 : 1;
-    std::uint64_t window[4]; // most significant first
-    for (int i = 0; i != 4; ++i)
-        window[i] = twoOverPiBits(first + 64 * i);
+    std::array<std::uint64_t, 4> window{}; // most significant first
+    for (std::size_t i = 0; i != window.size(); ++i)
+        window[i] = twoOverPiBits(first + 64 * static_cast<std::int64_t>(i));
     // product = m * window, 5 limbs, least significant first
-    std::uint64_t product[5];
+    std::array<std::uint64_t, 5> product{};
     U128 carry = 0;
-    for (int i = 0; i != 4; ++i) {
+    for (std::size_t i = 0; i != 4; ++i) {
         const U128 p = U128{m} * window[3 - i] + carry;
         product[i] = static_cast<std::uint64_t>(p);
         carry = p >> 64;
@@ -152,7 +152,7 @@ ReducedArgument reduceByHalfPi(double x) noexcept
         const auto limb = static_cast<std::size_t>(pos / 64);
         const auto shift = static_cast<unsigned>(pos % 64);
         std::uint64_t v = product[limb] >> shift;
-        if (shift != 0 && limb + 1 < 5)
+        if (shift != 0 && limb + 1 < product.size())
             v |= product[limb + 1] << (64 - shift);
         return v;
     };
@@ -164,9 +164,10 @@ ReducedArgument reduceByHalfPi(double x) noexcept
     if ((f2 >> 63) != 0) { // above one half: 1 - fraction, from the next quadrant
         r.negative = true;
         r.quadrant = (r.quadrant + 1) & 3;
-        f0 = ~f0 + 1;
-        f1 = ~f1 + (f0 == 0 ? 1 : 0);
-        f2 = ~f2 + (f0 == 0 && f1 == 0 ? 1 : 0);
+        const U128 low = ~((U128{f1} << 64) | f0) + 1;
+        f2 = ~f2 + (low == 0 ? 1 : 0);
+        f1 = static_cast<std::uint64_t>(low >> 64);
+        f0 = static_cast<std::uint64_t>(low);
     }
     // The top 128 bits of the fraction; a double comes no closer than about
     // 2^-62 to a multiple of pi/2, so at least 127 of them are exact.

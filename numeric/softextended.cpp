@@ -101,6 +101,7 @@ SoftExtended SoftExtended::fromScaled(bool negative, U128 z, std::int64_t expone
     const bool rest = (low << 1) != 0 || sticky;
     if (roundBit && (rest || (h & 1) != 0)) {
         // h can be all ones, and then the carry goes into the exponent.
+        // cppcheck-suppress knownConditionTrueFalse
         if (++h == 0) {
             h = kTopBit;
             ++he;
@@ -296,8 +297,8 @@ double SoftExtended::toDouble() const noexcept
         }
         he = -1074;
     }
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    if (rest > half || (rest == half && (h & 1) != 0)) {
+    constexpr std::uint64_t halfway = std::uint64_t{1} << 63;
+    if (rest > halfway || (rest == halfway && (h & 1) != 0)) {
         if (++h == std::uint64_t{1} << 53) {
             h >>= 1;
             ++he;

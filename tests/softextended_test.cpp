@@ -92,7 +92,7 @@ TEST_P(KnownRoundings, GiveTheBitsOfTheX87Unit)
 
 struct Narrowing {
     SoftExtended value;
-    double expected;
+    double expected; // cppcheck-suppress unusedStructMember
 };
 
 class ToDouble : public testing::TestWithParam<Narrowing> {};
@@ -122,8 +122,10 @@ TEST_P(ToDouble, RoundsOnceToNearestEven)
 TEST(SoftExtended, Compares)
 {
     const SoftExtended nan = bits(0xFFFF, 0xC000000000000000);
-    EXPECT_TRUE(SoftExtended() == -SoftExtended());
-    EXPECT_FALSE(SoftExtended() < -SoftExtended());
+    const SoftExtended zero;
+    const SoftExtended negativeZero = -zero;
+    EXPECT_TRUE(zero == negativeZero);
+    EXPECT_FALSE(zero < negativeZero || negativeZero < zero);
     EXPECT_FALSE(nan == nan);
     EXPECT_FALSE(nan < one || one < nan || nan <= nan);
     EXPECT_TRUE(-one < -minSubnormal && -minSubnormal < SoftExtended() && minSubnormal < minNormal);
@@ -302,6 +304,29 @@ TEST(SoftExtendedOnX87, SameBitsOnRandomOperations)
     EXPECT_EQ(differences, 0) << "of " << operations << " operations";
 }
 
+// A root search on one path: its result, or which error it ended with.
+struct Outcome {
+    enum Kind : std::uint8_t { Found, NoSignChange, NotFinite } kind = Found;
+    int halvings = 0;
+    double left = 0, right = 0;
+    std::uint16_t rootExponent = 0;
+    std::uint64_t rootSignificand = 0;
+};
+
+template <class E>
+Outcome outcomeOf(double a, double b, double tolerance)
+{
+    try {
+        const auto r = x3cos::detail::search<E>(a, b, tolerance, x3cos::studiedFunctionIn<E>,
+                                                [](E v) { return v < E(); });
+        return {Outcome::Found, r.halvings, r.left, r.right, r.root.signExponent(), r.root.significand()};
+    } catch (const x3cos::NoSignChange&) {
+        return {Outcome::NoSignChange};
+    } catch (const std::invalid_argument&) { // a NaN or infinite end
+        return {Outcome::NotFinite};
+    }
+}
+
 // 10^6 root searches on both paths: the same halvings, bracket and root.
 TEST(SoftExtendedOnX87, SameRootSearches)
 {
@@ -343,37 +368,12 @@ TEST(SoftExtendedOnX87, SameRootSearches)
         const double tolerance = random.below(32) == 0 && width < 4
             ? 0
             : width * uniform(1, 2) * std::ldexp(1.0, -static_cast<int>(random.below(25)));
-        const auto softSearch = [&] {
-            return x3cos::detail::search<SoftExtended>(a, b, tolerance, x3cos::studiedFunctionIn<SoftExtended>,
-                                                       [](SoftExtended v) { return v < SoftExtended(); });
-        };
-        const auto x87Search = [&] {
-            return x3cos::detail::search<X87Extended>(a, b, tolerance, x3cos::studiedFunctionIn<X87Extended>,
-                                                      [](X87Extended v) { return v < X87Extended(); });
-        };
-        bool ok = false;
-        try {
-            const auto soft = softSearch();
-            try {
-                const auto x87 = x87Search();
-                ok = soft.halvings == x87.halvings && sameDouble(soft.left, x87.left)
-                    && sameDouble(soft.right, x87.right) && same(soft.root, x87.root);
-                halvings += soft.halvings;
-            } catch (const std::exception&) {
-            }
-        } catch (const x3cos::NoSignChange&) {
-            try {
-                x87Search();
-            } catch (const x3cos::NoSignChange&) {
-                ok = true;
-            }
-        } catch (const std::invalid_argument&) { // a NaN or infinite end
-            try {
-                x87Search();
-            } catch (const std::invalid_argument&) {
-                ok = true;
-            }
-        }
+        const Outcome soft = outcomeOf<SoftExtended>(a, b, tolerance);
+        const Outcome x87 = outcomeOf<X87Extended>(a, b, tolerance);
+        halvings += soft.halvings;
+        const bool ok = soft.kind == x87.kind && soft.halvings == x87.halvings && sameDouble(soft.left, x87.left)
+            && sameDouble(soft.right, x87.right) && soft.rootExponent == x87.rootExponent
+            && soft.rootSignificand == x87.rootSignificand;
         if (!ok && ++differences <= 10)
             ADD_FAILURE() << std::setprecision(17) << "bisect(" << a << ", " << b << ", " << tolerance << ")";
     }
