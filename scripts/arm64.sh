@@ -92,7 +92,9 @@ cd /x3cos
 cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DX3COS_BUILD_TESTS=ON -DX3COS_WERROR=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" -LE 'long|packaging'
+# tform1_wm_test drives the window with xdotool through QProcess, which
+# cannot start a process under qemu-user (QProcess::execute gives -2).
+ctest --test-dir build --output-on-failure -j"$jobs" -LE 'long|packaging' -E '^tform1_wm_test_'
 cpack --config build/CPackConfig.cmake -B build/package -G DEB >/dev/null
 deb=$(ls build/package/*.deb)
 arch=$(dpkg-deb -f "$deb" Architecture)
