@@ -57,7 +57,7 @@ void clickInParts(x3cos::TForm1& form, long long& bitmap, long long& surface, lo
         x3cos::QtSurface on(image);
         t2 = Clock::now();
         const x3cos::NumberText text(form.decimalSeparator());
-        x3cos::drawGraph(on, [&text](long double value) { return text.write(value); });
+        x3cos::drawGraph(on, [&text](x3cos::Extended value) { return text.write(value); });
     }
     form.Image1->update();
     const auto t3 = Clock::now();

@@ -12,16 +12,20 @@ namespace x3cos {
 // operation; nothing outside numeric/ and the number text knows which.
 #if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
 using Extended = X87Extended;
+
+// v, rebuilt from its value: a value copied out of a struct otherwise goes
+// through memory (GCC moves the whole 16 bytes), and the x87 unit stalls on
+// loading it right after storing it.
+inline X87Extended rebuilt(const X87Extended& v) noexcept
+{
+    return X87Extended(v.value());
+}
 #else
 using Extended = SoftExtended;
-#endif
 
-#ifdef X3COS_HAVE_X87
-// For the number text until it works on Extended itself: the value as the
-// x87 unit's long double.
-inline long double toX87(Extended v) noexcept
+inline SoftExtended rebuilt(const SoftExtended& v) noexcept
 {
-    return X87Extended::fromBits(v.signExponent(), v.significand()).value();
+    return v;
 }
 #endif
 

@@ -124,6 +124,7 @@ SoftExtended::SoftExtended(double value) noexcept
     const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const std::uint16_t sign = negative ? kSign : 0u;
+    m_significand = 0;
     if (biased == 0x7FF) {
         // An infinity, or a NaN made quiet as the x87 unit loads it.
         m_signExponent = sign | kInfExponent;

@@ -17,13 +17,18 @@ __extension__ typedef unsigned __int128 UInt128;
 // which NaN is left open, as nothing here ever forms one from numbers.
 class SoftExtended {
 public:
-    constexpr SoftExtended() noexcept = default; // +0
+    // SoftExtended() is +0; a default-initialized variable is left unset.
+    constexpr SoftExtended() noexcept = default;
     explicit SoftExtended(double value) noexcept; // exact
+    static SoftExtended fromUnsigned(std::uint64_t value) noexcept
+    {
+        return value == 0 ? SoftExtended() : fromScaled(false, value, 0);
+    }
 
     // The layout of the x87 unit's 80-bit registers.
     static constexpr SoftExtended fromBits(std::uint16_t signExponent, std::uint64_t significand) noexcept
     {
-        SoftExtended r;
+        SoftExtended r{};
         r.m_signExponent = signExponent;
         r.m_significand = significand;
         return r;
@@ -66,8 +71,8 @@ public:
 private:
     static SoftExtended add(SoftExtended a, SoftExtended b, bool subtract) noexcept;
 
-    std::uint64_t m_significand = 0;
-    std::uint16_t m_signExponent = 0;
+    std::uint64_t m_significand;
+    std::uint16_t m_signExponent;
 };
 
 } // namespace x3cos

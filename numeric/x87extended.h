@@ -18,8 +18,10 @@ namespace x3cos {
 // members as SoftExtended.
 class X87Extended {
 public:
+    // X87Extended() is +0; a default-initialized variable is left unset.
     constexpr X87Extended() noexcept = default;
     explicit constexpr X87Extended(double value) noexcept : m_value(value) {}
+    static constexpr X87Extended fromUnsigned(std::uint64_t value) noexcept { return X87Extended(static_cast<long double>(value)); }
     explicit constexpr X87Extended(long double value) noexcept : m_value(value) {}
 
     static X87Extended fromBits(std::uint16_t signExponent, std::uint64_t significand) noexcept
@@ -66,7 +68,7 @@ public:
     constexpr double toDouble() const noexcept { return static_cast<double>(m_value); }
 
 private:
-    long double m_value = 0;
+    long double m_value;
 };
 
 } // namespace x3cos

@@ -51,7 +51,7 @@ void drawTicksAcross(Surface& surface, const LabelText& labelText)
     for (int i = 100; i <= 500; i += 100) {
         surface.moveTo(i, 190);
         surface.lineTo(i, 210);
-        surface.textOut(i, originY, labelText((i - originX) / static_cast<long double>(pixelsPerUnitX)));
+        surface.textOut(i, originY, labelText(Extended(static_cast<double>(i - originX)) / Extended(pixelsPerUnitX)));
     }
 }
 
@@ -63,7 +63,7 @@ void drawTicksUp(Surface& surface, const LabelText& labelText)
         surface.lineTo(205, row);
         // The origin's 0 is already written on the axis across.
         if (i != 200)
-            surface.textOut(195, row, labelText((i - 200) / static_cast<long double>(pixelsPerUnitY)));
+            surface.textOut(195, row, labelText(Extended(static_cast<double>(i - 200)) / Extended(pixelsPerUnitY)));
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extended.h"
+
 #include <functional>
 #include <string>
 
@@ -9,7 +11,7 @@ namespace x3cos {
 class Surface;
 
 // Writes a tick label's number as text (the window passes its number text).
-using LabelText = std::function<std::string(long double)>;
+using LabelText = std::function<std::string(Extended)>;
 
 // Draws the curve of x^3 - cos x, the two axes, their ticks and tick labels.
 void drawGraph(Surface& surface, const LabelText& labelText);

@@ -70,7 +70,7 @@ public:
 
 struct Drawing {
     std::vector<Call> calls;
-    std::vector<long double> labelValues;
+    std::vector<Extended> labelValues;
 
     // The leading run of setPixel calls.
     std::vector<Point> curve() const
@@ -93,7 +93,7 @@ Drawing draw(char32_t separator)
     Drawing result;
     const NumberText numberText(separator);
     RecordingSurface surface;
-    drawGraph(surface, [&](long double value) {
+    drawGraph(surface, [&](Extended value) {
         result.labelValues.push_back(value);
         return numberText.write(value);
     });
@@ -197,7 +197,8 @@ TEST(GraphTest, AxesTicksAndLabelsInDrawingOrder)
 
 TEST(GraphTest, LabelsAreWrittenFromExactTickValues)
 {
-    const std::vector<long double> expected = {-1, 0, 1, 2, 3, -5, 5, 10};
+    const std::vector<Extended> expected = {Extended(-1.0), Extended(0.0), Extended(1.0), Extended(2.0),
+                                            Extended(3.0),  Extended(-5.0), Extended(5.0), Extended(10.0)};
     EXPECT_EQ(drawing().labelValues, expected);
 }
 

@@ -6,6 +6,7 @@
 
 #include "decimalconversion.h"
 #include "exception.h"
+#include "extendedliteral.h"
 #include "numbertext.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +65,9 @@ TEST(FuzzFindings, SeparatorsThatAreAlsoSyntax)
         SCOPED_TRACE("separator U+" + std::to_string(static_cast<unsigned>(row.separator)) + ", text '" + row.text +
                      "'");
         try {
-            const long double v = NumberText(row.separator).read(row.text);
+            const x3cos::Extended v = NumberText(row.separator).read(row.text);
             EXPECT_TRUE(row.valid);
-            EXPECT_TRUE(sameBits(v, row.value)) << static_cast<double>(v);
+            EXPECT_TRUE(sameBits(v, x3cos::test::extendedOf(row.value))) << v.toDouble();
         } catch (const EConvertError& e) {
             EXPECT_FALSE(row.valid);
             EXPECT_EQ(e.message(), "'" + row.text + "' is not a valid floating point value");
@@ -97,9 +98,9 @@ TEST(FuzzFindings, WrittenWithSuchASeparator)
     };
     for (const WriteRow& row : rows) {
         const NumberText nt(row.separator);
-        const std::string text = nt.write(row.value);
+        const std::string text = nt.write(x3cos::test::extendedOf(row.value));
         EXPECT_EQ(text, row.text);
-        EXPECT_TRUE(sameBits(nt.read(text), row.readBack)) << text;
+        EXPECT_TRUE(sameBits(nt.read(text), x3cos::test::extendedOf(row.readBack))) << text;
     }
 }
 

@@ -5,6 +5,7 @@
 // up as the x86 extended format or as a double, and the bits of a value.
 
 #include "decimalconversion.h"
+#include "extendedliteral.h"
 
 #include <mpfr.h>
 
@@ -76,7 +77,7 @@ private:
 
 inline std::string hexOf(long double v)
 {
-    const auto b = x3cos::detail::bitsOf(v);
+    const auto b = x3cos::detail::bitsOf(x3cos::test::extendedOf(v));
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04x:%016llx", b.signExponent, static_cast<unsigned long long>(b.significand));
     return buf;

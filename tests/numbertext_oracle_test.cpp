@@ -33,6 +33,8 @@ using x3cos::NumberText;
 using x3cos::oracle::hexOf;
 using x3cos::oracle::MpfrFormat;
 using x3cos::oracle::oracleWrite;
+using x3cos::test::extendedOf;
+using x3cos::test::longDoubleOf;
 
 constexpr std::uint64_t kSeed = 0x5EED'C05'2024ULL;
 
@@ -72,7 +74,7 @@ void checkRead(const NumberText& nt, MpfrFormat& ext, const std::string& text, c
     long double v = 0;
     bool threw = false;
     try {
-        v = nt.read(text);
+        v = longDoubleOf(nt.read(text));
     } catch (const EConvertError&) {
         threw = true;
     }
@@ -138,19 +140,19 @@ TEST_F(Oracle, MpfrIsSetUpAsTheExtendedFormat)
     ASSERT_TRUE(ext.fromDecimal("1e-5000"));
     EXPECT_TRUE(ext.equals(0.0L));
     // 2^-16445; just below and just above half of it
-    ASSERT_TRUE(ext.fromLongDouble(LDBL_TRUE_MIN));
-    EXPECT_TRUE(ext.equals(LDBL_TRUE_MIN));
+    ASSERT_TRUE(ext.fromLongDouble(x3cos::test::kExtendedTrueMin));
+    EXPECT_TRUE(ext.equals(x3cos::test::kExtendedTrueMin));
     EXPECT_TRUE(ext.fromDecimal("1.8225997659412373012e-4951")); // 2^-16446 below
     EXPECT_TRUE(ext.equals(0.0L));
     EXPECT_TRUE(ext.fromDecimal("1.8225997659412373013e-4951")); // just above
-    EXPECT_TRUE(ext.equals(LDBL_TRUE_MIN));
-    ASSERT_TRUE(ext.fromLongDouble(LDBL_MAX));
-    EXPECT_TRUE(ext.equals(LDBL_MAX));
+    EXPECT_TRUE(ext.equals(x3cos::test::kExtendedTrueMin));
+    ASSERT_TRUE(ext.fromLongDouble(x3cos::test::kExtendedMax));
+    EXPECT_TRUE(ext.equals(x3cos::test::kExtendedMax));
     EXPECT_FALSE(ext.fromDecimal("1.2e4932"));
     ASSERT_TRUE(ext.fromDecimal("1.18e4932"));
     // subnormal values keep fewer bits
     ASSERT_TRUE(ext.fromDecimal("5e-4951"));
-    EXPECT_TRUE(ext.equals(LDBL_TRUE_MIN));
+    EXPECT_TRUE(ext.equals(x3cos::test::kExtendedTrueMin));
 }
 
 // Random texts: short and long mantissas, exponents across the whole range.
@@ -240,9 +242,9 @@ TEST_F(Oracle, ExactReadingPath)
         const bool inRange = ext.fromDecimal(d.oracleText());
         const auto r = x3cos::detail::decimalToExtendedExact(
             d.head + d.tail, d.exponent - static_cast<long>(d.tail.size()), d.negative);
-        const bool ok = inRange ? !r.overflow && ext.equals(r.value) : r.overflow;
+        const bool ok = inRange ? !r.overflow && ext.equals(longDoubleOf(r.value)) : r.overflow;
         if (!ok && ++failures <= 10)
-            ADD_FAILURE() << d.oracleText() << ": exact path " << (r.overflow ? "overflow" : hexOf(r.value));
+            ADD_FAILURE() << d.oracleText() << ": exact path " << (r.overflow ? "overflow" : hexOf(longDoubleOf(r.value)));
     }
     EXPECT_EQ(failures, 0);
 }
@@ -313,7 +315,7 @@ TEST_F(Oracle, LimitsAndBoundaries)
             }
             long double v = 0;
             try {
-                v = m_nt.read(text);
+                v = longDoubleOf(m_nt.read(text));
             } catch (const EConvertError&) {
                 continue;
             }
@@ -322,7 +324,7 @@ TEST_F(Oracle, LimitsAndBoundaries)
             bool overflow = false;
             double d = 0;
             try {
-                d = x3cos::narrowToDouble(v);
+                d = x3cos::narrowToDouble(extendedOf(v));
             } catch (const EOverflow& e) {
                 overflow = true;
                 EXPECT_STREQ(e.what(), "Floating point overflow");
@@ -396,8 +398,8 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
             continue;
         }
         ext.fromDecimal(std::to_string(w) + "e" + std::to_string(k));
-        if ((r.overflow || !ext.equals(r.value)) && ++failures <= 10)
-            ADD_FAILURE() << w << "e" << k << ": got " << hexOf(r.value);
+        if ((r.overflow || !ext.equals(longDoubleOf(r.value))) && ++failures <= 10)
+            ADD_FAILURE() << w << "e" << k << ": got " << hexOf(longDoubleOf(r.value));
     }
     // 128-bit mantissas of up to 38 digits, exponents across the range
     for (int i = 0; i < 100000; ++i) {
@@ -413,9 +415,9 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
         }
         const std::string text = (i % 2 == 1 ? "-" : "") + w + "e" + std::to_string(k);
         const bool inRange = ext.fromDecimal(text);
-        const bool ok = inRange ? !r.overflow && ext.equals(r.value) : r.overflow;
+        const bool ok = inRange ? !r.overflow && ext.equals(longDoubleOf(r.value)) : r.overflow;
         if (!ok && ++failures <= 10)
-            ADD_FAILURE() << text << ": got " << (r.overflow ? "overflow" : hexOf(r.value));
+            ADD_FAILURE() << text << ": got " << (r.overflow ? "overflow" : hexOf(longDoubleOf(r.value)));
     }
     EXPECT_EQ(failures, 0);
     EXPECT_GT(declined, 0);
@@ -433,12 +435,12 @@ TEST_F(Oracle, NarrowToDoubleRandom)
         b.signExponent = static_cast<std::uint16_t>(uniformSigned(around - 3, around + 1) | (i % 2 ? 0x8000 : 0));
         if (i % 7 == 0) // on a rounding boundary of the double format
             b.significand = (b.significand & ~std::uint64_t{0x7FF}) | 0x400;
-        const long double v = x3cos::detail::fromBits(b);
+        const long double v = longDoubleOf(x3cos::detail::fromBits(b));
         const bool inRange = dbl.fromLongDouble(v);
         bool overflow = false;
         double d = 0;
         try {
-            d = x3cos::narrowToDouble(v);
+            d = x3cos::narrowToDouble(extendedOf(v));
         } catch (const EOverflow&) {
             overflow = true;
         }
@@ -457,7 +459,7 @@ protected:
     void check(long double v, int& failures)
     {
         const std::string expected = oracleWrite(v);
-        const std::string got = m_nt.write(v);
+        const std::string got = m_nt.write(extendedOf(v));
         if (got != expected && ++failures <= 10)
             ADD_FAILURE() << "write(" << hexOf(v) << "): got " << got << ", MPFR " << expected;
     }
@@ -472,7 +474,7 @@ protected:
         else
             b.significand &= ~(std::uint64_t{1} << 63);
         b.signExponent = static_cast<std::uint16_t>(biased | (uniform(0, 1) ? 0x8000 : 0));
-        return x3cos::detail::fromBits(b);
+        return longDoubleOf(x3cos::detail::fromBits(b));
     }
 };
 
@@ -521,7 +523,7 @@ TEST_F(OracleWrite, DigitsOnRoundingBoundaries)
         text += endings[static_cast<std::size_t>(i) % std::size(endings)];
         const long top = i % 2 ? uniformSigned(-8, 20) : uniformSigned(-4930, 4930);
         text = (i % 3 == 0 ? "-0." : "0.") + text + "e" + std::to_string(top);
-        const long double v = m_nt.read(text);
+        const long double v = longDoubleOf(m_nt.read(text));
         check(v, failures);
     }
     // 19-digit integers ending in 5 are exact: ties at the 18th digit
@@ -544,7 +546,7 @@ TEST_F(OracleWrite, ExactWritingPath)
             v = std::ldexp(static_cast<long double>(
                                uniform(1'000'000'000'000'000'00ULL, 1'844'674'407'370'955'16ULL) * 10 + 5),
                            static_cast<int>(uniformSigned(-3, 0)));
-        const auto b = x3cos::detail::bitsOf(v);
+        const auto b = x3cos::detail::bitsOf(extendedOf(v));
         const int e2 = (b.signExponent & 0x7FFF) - 16383 - 63;
         const auto exact = x3cos::detail::toDecimal18Exact(b.significand, e2);
         x3cos::detail::Decimal18 fast;

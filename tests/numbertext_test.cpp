@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decimalconversion.h"
 #include "exception.h"
+#include "extendedliteral.h"
 #include "numbertext.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,21 @@ using x3cos::EOverflow;
 using x3cos::NumberText;
 
 using x3cos::detail::sameBits; // bit-exact, so -0 differs from 0
+using x3cos::Extended;
+using x3cos::test::extendedOf;
 
-std::string hexOf(long double v)
+std::string hexOf(Extended v)
 {
     const auto b = x3cos::detail::bitsOf(v);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%Lg [%04x:%016llx]", v, b.signExponent,
+    std::snprintf(buf, sizeof buf, "%g [%04x:%016llx]", v.toDouble(), b.signExponent,
                   static_cast<unsigned long long>(b.significand));
     return buf;
+}
+
+std::string hexOf(long double v)
+{
+    return hexOf(extendedOf(v));
 }
 
 std::string notANumber(const std::string& text)
@@ -45,10 +53,10 @@ void expectRead(const NumberText& nt, const std::string& text, bool valid, long 
 {
     SCOPED_TRACE("text '" + text + "'");
     try {
-        const long double v = nt.read(text);
+        const Extended v = nt.read(text);
         EXPECT_TRUE(valid) << "read as " << hexOf(v);
         if (valid) {
-            EXPECT_TRUE(sameBits(v, expected)) << "got " << hexOf(v) << ", expected " << hexOf(expected);
+            EXPECT_TRUE(sameBits(v, extendedOf(expected))) << "got " << hexOf(v) << ", expected " << hexOf(expected);
         }
     } catch (const EConvertError& e) {
         EXPECT_FALSE(valid) << "threw: " << e.what();
@@ -120,12 +128,12 @@ const std::vector<ReadCase>& readCases()
         {"18446744073709551615", true, 18446744073709551615.0L},
         {"0.1", true, 0.1L},
         {"1E4932", true, 1e4932L},
-        {"1.18973149535723176502E4932", true, LDBL_MAX},
-        {"-1.18973149535723176505e4932", true, -LDBL_MAX}, // just below the overflow boundary
-        {"3.3621031431120935063e-4932", true, LDBL_MIN},
-        {"3.64519953188247460253e-4951", true, LDBL_TRUE_MIN},
+        {"1.18973149535723176502E4932", true, x3cos::test::kExtendedMax},
+        {"-1.18973149535723176505e4932", true, -x3cos::test::kExtendedMax}, // just below the overflow boundary
+        {"3.3621031431120935063e-4932", true, x3cos::test::kExtendedMin},
+        {"3.64519953188247460253e-4951", true, x3cos::test::kExtendedTrueMin},
         {"1.8225997659412373012e-4951", true, 0.0L},           // below half the smallest subnormal
-        {"1.8225997659412373013e-4951", true, LDBL_TRUE_MIN}, // above it
+        {"1.8225997659412373013e-4951", true, x3cos::test::kExtendedTrueMin}, // above it
         {"4.9406564584124654e-324", true, 4.9406564584124654e-324L},
         {"2.2250738585072011e-308", true, 2.2250738585072011e-308L},
         {"1.7976931348623159e308", true, 1.7976931348623159e308L},
@@ -229,12 +237,12 @@ const std::vector<WriteCase>& writeCases()
         {DBL_MAX, "1.79769313486232E308"},
         {DBL_MIN, "2.2250738585072E-308"},
         {DBL_TRUE_MIN, "4.94065645841247E-324"},
-        {LDBL_MAX, "1.18973149535723E4932"},
-        {-LDBL_MAX, "-1.18973149535723E4932"},
-        {LDBL_MIN, "3.36210314311209E-4932"},
-        {LDBL_MIN / 2, "0"}, // subnormal
-        {LDBL_TRUE_MIN, "0"},
-        {-LDBL_TRUE_MIN, "0"},
+        {x3cos::test::kExtendedMax, "1.18973149535723E4932"},
+        {-x3cos::test::kExtendedMax, "-1.18973149535723E4932"},
+        {x3cos::test::kExtendedMin, "3.36210314311209E-4932"},
+        {x3cos::test::kExtendedMin / 2, "0"}, // subnormal
+        {x3cos::test::kExtendedTrueMin, "0"},
+        {-x3cos::test::kExtendedTrueMin, "0"},
         {1234567890123456785.0L, "1.23456789012346E18"},
         {kInf, "INF"},
         {-kInf, "-INF"},
@@ -301,7 +309,7 @@ TEST_P(Separators, WriteTable)
 {
     const std::string sep = GetParam().utf8;
     for (const auto& c : writeCases())
-        EXPECT_EQ(m_nt.write(c.value), replaceDots(c.text, sep)) << hexOf(c.value);
+        EXPECT_EQ(m_nt.write(extendedOf(c.value)), replaceDots(c.text, sep)) << hexOf(c.value);
 }
 
 TEST_P(Separators, OtherSeparatorsAreNotSeparators)
@@ -429,7 +437,7 @@ TEST(NumberText, HeaderCommentWritingExamples)
         EXPECT_EQ(std::string(from, m[0].first).find_first_not_of(" \n"), std::string::npos)
             << "a part the test does not know: " << std::string(from, m[0].first);
         const long double value = valueOf(m[1]);
-        EXPECT_EQ(nt.write(value), unquoted(m[2])) << m[1];
+        EXPECT_EQ(nt.write(extendedOf(value)), unquoted(m[2])) << m[1];
         ++examples;
         from = m[0].second;
     }
@@ -472,9 +480,9 @@ TEST(NumberText, CommaSeparator)
     expectRead(nt, "0.5", false, 0);
     expectRead(nt, "1,000", true, 1.0L);
     expectRead(nt, "1,2,3", false, 0);
-    EXPECT_EQ(nt.write(0.5L), "0,5");
-    EXPECT_EQ(nt.write(1.234e-20L), "1,234E-20");
-    EXPECT_EQ(nt.write(12.0L), "12");
+    EXPECT_EQ(nt.write(extendedOf(0.5L)), "0,5");
+    EXPECT_EQ(nt.write(extendedOf(1.234e-20L)), "1,234E-20");
+    EXPECT_EQ(nt.write(extendedOf(12.0L)), "12");
 }
 
 // A separator of several bytes is matched as a whole.
@@ -489,22 +497,22 @@ TEST(NumberText, MultiByteSeparator)
         expectRead(nt, "0" + utf8.substr(0, 1) + "5", false, 0);
         expectRead(nt, "0" + utf8.substr(1) + "5", false, 0);
         expectRead(nt, "0" + utf8.substr(0, utf8.size() - 1), false, 0);
-        EXPECT_EQ(nt.write(0.5L), "0" + utf8 + "5");
-        EXPECT_EQ(nt.write(-1.25e-30L), "-1" + utf8 + "25E-30");
+        EXPECT_EQ(nt.write(extendedOf(0.5L)), "0" + utf8 + "5");
+        EXPECT_EQ(nt.write(extendedOf(-1.25e-30L)), "-1" + utf8 + "25E-30");
     }
 }
 
 TEST(NumberText, DefaultSeparatorIsDot)
 {
     EXPECT_EQ(NumberText().separator(), U'.');
-    EXPECT_EQ(NumberText().write(0.5L), "0.5");
+    EXPECT_EQ(NumberText().write(extendedOf(0.5L)), "0.5");
 }
 
 // A separator that is no Unicode scalar value is written as U+FFFD.
 TEST(NumberText, InvalidSeparatorCodePoint)
 {
-    EXPECT_EQ(NumberText(char32_t{0xD800}).write(0.5L), "0\xEF\xBF\xBD" "5");
-    EXPECT_EQ(NumberText(char32_t{0x110000}).write(0.5L), "0\xEF\xBF\xBD" "5");
+    EXPECT_EQ(NumberText(char32_t{0xD800}).write(extendedOf(0.5L)), "0\xEF\xBF\xBD" "5");
+    EXPECT_EQ(NumberText(char32_t{0x110000}).write(extendedOf(0.5L)), "0\xEF\xBF\xBD" "5");
     expectRead(NumberText(char32_t{0x110000}), "0\xEF\xBF\xBD" "5", true, 0.5L);
 }
 
@@ -553,7 +561,7 @@ TEST(NarrowToDouble, RoundsToNearest)
         {-(static_cast<long double>(DBL_MAX) + 0x1p970L - 0x1p960L), -DBL_MAX},
     };
     for (const auto& c : cases) {
-        const double d = x3cos::narrowToDouble(c.value);
+        const double d = x3cos::narrowToDouble(extendedOf(c.value));
         EXPECT_EQ(d, c.expected) << hexOf(c.value);
         EXPECT_EQ(std::signbit(d), std::signbit(c.expected)) << hexOf(c.value);
     }
@@ -562,10 +570,10 @@ TEST(NarrowToDouble, RoundsToNearest)
 TEST(NarrowToDouble, ThrowsBeyondTheDoubleRange)
 {
     const long double boundary = static_cast<long double>(DBL_MAX) + 0x1p970L; // DBL_MAX + half an ulp
-    for (const long double v : {boundary, -boundary, boundary + 0x1p960L, 1e400L, -1e400L, 1e500L, LDBL_MAX, kInf,
+    for (const long double v : {boundary, -boundary, boundary + 0x1p960L, 1e400L, -1e400L, 1e500L, x3cos::test::kExtendedMax, kInf,
                                 -kInf}) {
         try {
-            (void)x3cos::narrowToDouble(v);
+            (void)x3cos::narrowToDouble(extendedOf(v));
             ADD_FAILURE() << "no overflow for " << hexOf(v);
         } catch (const EOverflow& e) {
             EXPECT_STREQ(e.what(), "Floating point overflow");
@@ -577,7 +585,7 @@ TEST(NarrowToDouble, ValuesReadBeyondTheDoubleRange)
 {
     const NumberText nt;
     for (const char* text : {"1e400", "1E0500", "-1e309", "1.7976931348623159e308"}) {
-        const long double v = nt.read(text);
+        const Extended v = nt.read(text);
         EXPECT_THROW((void)x3cos::narrowToDouble(v), EOverflow) << text;
     }
     for (const char* text : {"1e-400", "-1e-400", "2e-324"}) {

@@ -72,7 +72,7 @@ void drawGraphOn(QImage& image)
 {
     const x3cos::NumberText numberText(U'.');
     QtSurface surface(image);
-    x3cos::drawGraph(surface, [&](long double value) { return numberText.write(value); });
+    x3cos::drawGraph(surface, [&](x3cos::Extended value) { return numberText.write(value); });
 }
 
 // Collects every Qt message sent while it lives.

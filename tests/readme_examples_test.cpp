@@ -7,6 +7,7 @@
 
 #include "bisection.h"
 #include "exception.h"
+#include "extendedliteral.h"
 #include "numbertext.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ std::string between(const std::string& text, const std::string& from, const std:
 
 // A number as the README writes it, by strtold: U+2212 for the minus sign,
 // maybe spaces around it.
-long double numberIn(std::string text)
+x3cos::Extended numberIn(std::string text)
 {
     text.erase(0, text.find_first_not_of(' '));
     text.erase(text.find_last_not_of(' ') + 1);
@@ -60,7 +61,7 @@ long double numberIn(std::string text)
     char* end = nullptr;
     const long double value = std::strtold(text.c_str(), &end);
     EXPECT_EQ(*end, '\0') << "not a number: " << text;
-    return value;
+    return x3cos::test::extendedOf(value);
 }
 
 struct Example {

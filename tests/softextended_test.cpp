@@ -122,7 +122,7 @@ TEST_P(ToDouble, RoundsOnceToNearestEven)
 TEST(SoftExtended, Compares)
 {
     const SoftExtended nan = bits(0xFFFF, 0xC000000000000000);
-    const SoftExtended zero;
+    const SoftExtended zero{};
     const SoftExtended negativeZero = -zero;
     EXPECT_TRUE(zero == negativeZero);
     EXPECT_FALSE(zero < negativeZero || negativeZero < zero);

@@ -442,7 +442,7 @@ QImage graphDrawnApart(int ratio)
     image.fill(Qt::white);
     const x3cos::NumberText text(U'.');
     x3cos::QtSurface surface(image);
-    x3cos::drawGraph(surface, [&text](long double value) { return text.write(value); });
+    x3cos::drawGraph(surface, [&text](x3cos::Extended value) { return text.write(value); });
     return image;
 }
 

@@ -426,13 +426,13 @@ void TForm1::Button1Click(QObject*)
 {
     QtSurface surface(Image1->bitmap());
     const NumberText text(m_separator);
-    drawGraph(surface, [&text](long double value) { return text.write(value); });
+    drawGraph(surface, [&text](Extended value) { return text.write(value); });
     Image1->update();
     Image1->setAccessibleDescription(
         QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
                        "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
-            .arg(QString::fromStdString(text.write(-1.8L)), QString::fromStdString(text.write(2.08L)),
-                 QString::fromStdString(text.write(0.87L))));
+            .arg(QString::fromStdString(text.write(-1.8)), QString::fromStdString(text.write(2.08)),
+                 QString::fromStdString(text.write(0.87))));
     m_announcer->announce(QStringLiteral("Graph drawn"));
 }
 
@@ -451,7 +451,7 @@ void TForm1::Button2Click(QObject*)
                         text.write(error.right()));
     }
 
-    Label1->setText(QString::fromStdString(text.write(toX87(result.root))));
+    Label1->setText(QString::fromStdString(text.write(result.root)));
     Label1->adjustSize();
     const QString detail = QStringLiteral("%1 %2; the root lies between %3 and %4")
                                .arg(result.halvings)

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const x3cos::NumberText reader(input.separator);
     long double value = 0;
     try {
-        value = reader.read(text);
+        value = x3cos::test::longDoubleOf(reader.read(text));
     } catch (const x3cos::EConvertError& error) {
         if (inRange)
             fail("refused a valid text", input.separator, text,
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto dbl = x3cos::oracle::MpfrFormat::binary64();
     const bool fits = dbl.fromLongDouble(value);
     try {
-        const double stored = x3cos::narrowToDouble(value);
+        const double stored = x3cos::narrowToDouble(x3cos::test::extendedOf(value));
         const double want = mpfr_get_d(dbl.get(), MPFR_RNDN);
         if (!fits || !sameBytes(&stored, &want, sizeof stored))
             fail("wrong double", input.separator, text, x3cos::oracle::hexOf(value));

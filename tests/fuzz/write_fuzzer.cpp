@@ -218,11 +218,10 @@ bool readsBack(long double value, long double read, long x)
 
 void check(const Bits& b, char32_t separatorCode, const std::string& separator)
 {
-    long double value = 0;
-    std::memcpy(&value, &b.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &b.signExponent, 2);
+    const x3cos::Extended extended = x3cos::Extended::fromBits(b.signExponent, b.significand);
+    const long double value = x3cos::test::longDoubleOf(extended);
     const x3cos::NumberText numberText(separatorCode);
-    const std::string written = numberText.write(value);
+    const std::string written = numberText.write(extended);
     long lead = 0;
     const std::string expected = expectedText(b, separator, lead);
     if (written != expected)
@@ -243,7 +242,7 @@ void check(const Bits& b, char32_t separatorCode, const std::string& separator)
         return;
     long double read = 0;
     try {
-        read = numberText.read(written);
+        read = x3cos::test::longDoubleOf(numberText.read(written));
     } catch (const x3cos::Exception& error) {
         fail("does not read back", separatorCode, b, "'" + escaped(written) + "': " + error.what());
     }
@@ -264,10 +263,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The double, exactly as an extended value.
     double d = 0;
     std::memcpy(&d, bytes, sizeof d);
-    const long double widened = d;
+    const x3cos::Extended widened(d);
     Bits fromDouble;
-    std::memcpy(&fromDouble.significand, &widened, 8);
-    std::memcpy(&fromDouble.signExponent, reinterpret_cast<const unsigned char*>(&widened) + 8, 2);
+    fromDouble.significand = widened.significand();
+    fromDouble.signExponent = widened.signExponent();
     check(fromDouble, input.separator, separator);
 
     Bits extended;

@@ -9,12 +9,6 @@
 #include <string>
 #include <vector>
 
-static_assert(std::numeric_limits<long double>::digits == 64
-                  && std::numeric_limits<long double>::max_exponent == 16384
-                  && std::numeric_limits<long double>::min_exponent == -16381,
-              "x3cos needs long double to be the x86 80-bit extended format "
-              "(64-bit significand, exponents -16381..16384)");
-
 namespace x3cos::detail {
 
 namespace {
@@ -32,7 +26,7 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 // ---------------------------------------------------------------------------
 // Packing
 
-long double pack(std::uint64_t h, std::int64_t e, bool negative) noexcept
+Extended pack(std::uint64_t h, std::int64_t e, bool negative) noexcept
 {
     ExtendedBits bits;
     const std::uint16_t sign = negative ? 0x8000u : 0u;
@@ -64,7 +58,7 @@ void addOneUnit(std::uint64_t& h, std::int64_t& e) noexcept
 void packInto(std::uint64_t h, std::int64_t e, bool negative, ReadResult& out) noexcept
 {
     out.overflow = h != 0 && e > kMaxExponent;
-    out.value = out.overflow ? 0.0L : pack(h, e, negative);
+    out.value = out.overflow ? Extended() : pack(h, e, negative);
 }
 
 // Rounds (h + f) * 2^e to the extended format, h with its top bit set, where
@@ -486,26 +480,6 @@ Rounding roundingOf(U128 top, int shift) noexcept
 
 // ---------------------------------------------------------------------------
 
-ExtendedBits bitsOf(long double value) noexcept
-{
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof value);
-    ExtendedBits bits;
-    std::memcpy(&bits.significand, bytes, 8);
-    std::memcpy(&bits.signExponent, bytes + 8, 2);
-    return bits;
-}
-
-long double fromBits(ExtendedBits bits) noexcept
-{
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &bits.significand, 8);
-    std::memcpy(bytes + 8, &bits.signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
 // Every midpoint between adjacent extended values (and the overflow threshold)
 // is (2a + 1) * 2^(e - 1) with a < 2^64 and e >= -16445. For e >= 1 it is an
 // integer below 2^16385, with at most 4933 digits. For e <= 0 it is
@@ -523,7 +497,7 @@ ReadResult decimalToExtendedExact(const DigitRun& digits, std::int64_t exponent,
 {
     const std::size_t first = digits.firstNonZero();
     if (first == digits.size())
-        return {negative ? -0.0L : 0.0L, false};
+        return {negative ? -Extended() : Extended(), false};
     const std::size_t last = digits.lastNonZero();
     const std::size_t count = last - first + 1;
     exponent += static_cast<std::int64_t>(digits.size() - 1 - last);
@@ -533,9 +507,9 @@ ReadResult decimalToExtendedExact(const DigitRun& digits, std::int64_t exponent,
     // The fast paths need no such guard: their table ends before either.
     const std::int64_t top = exponent + static_cast<std::int64_t>(count) - 1;
     if (top >= 4933)
-        return {0.0L, true};
+        return {Extended(), true};
     if (top <= -4952)
-        return {negative ? -0.0L : 0.0L, false};
+        return {negative ? -Extended() : Extended(), false};
 
     const std::size_t kept = std::min(count, kMaxSignificantDigits);
     exponent += static_cast<std::int64_t>(count - kept);

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extended.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 // The arithmetic behind NumberText: exact conversions between decimal digits
-// and the x86 80-bit extended format. Each conversion has a fast path and an
+// and the 80-bit extended format. Each conversion has a fast path and an
 // exact big-integer path; both are reachable here so that the tests can check
 // them one against the other and against an independent oracle. Nothing here
 // touches the process locale or any other global state.
@@ -20,11 +22,17 @@ struct ExtendedBits {
     std::uint16_t signExponent = 0;
 };
 
-ExtendedBits bitsOf(long double value) noexcept;
-long double fromBits(ExtendedBits bits) noexcept;
+inline ExtendedBits bitsOf(Extended value) noexcept
+{
+    return {value.significand(), value.signExponent()};
+}
+inline Extended fromBits(ExtendedBits bits) noexcept
+{
+    return Extended::fromBits(bits.signExponent, bits.significand);
+}
 
 // Whether two values have the same 80 bits (so -0 differs from 0).
-inline bool sameBits(long double a, long double b) noexcept
+inline bool sameBits(Extended a, Extended b) noexcept
 {
     const ExtendedBits x = bitsOf(a);
     const ExtendedBits y = bitsOf(b);
@@ -85,7 +93,7 @@ private:
 // readers fill it in place (an x87 store of a default value followed at
 // once by a load of the real one would stall on the store).
 struct ReadResult {
-    long double value;
+    Extended value;
     bool overflow;
 };
 

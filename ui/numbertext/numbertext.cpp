@@ -161,14 +161,19 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
     return p == end;
 }
 
-// Powers of ten that a long double holds exactly: 5^27 < 2^64.
-constexpr auto kPow10Extended = detail::exactPowersOfTen<long double, 28>();
+// Powers of ten that the extended format holds exactly: 5^27 < 2^64.
+const std::array<Extended, 28> kPow10Extended = [] {
+    std::array<Extended, 28> p{};
+    p[0] = Extended(1.0);
+    for (std::size_t i = 1; i != p.size(); ++i)
+        p[i] = p[i - 1] * Extended(10.0);
+    return p;
+}();
 
 // w * 10^k for w != 0 of `count` digits, w < 2^64. Where w and 10^|k| are
-// both exact long doubles, one multiplication or division rounds once; the
-// x87 unit does so correctly in its default state (round to nearest, 64-bit
-// precision), the state every process starts in and nothing here changes.
-// Otherwise the 128-bit power of ten. False when that cannot decide.
+// both exact in the extended format, one multiplication or division rounds
+// once, correctly. Otherwise the 128-bit power of ten. False when that
+// cannot decide.
 bool commonValue(std::uint64_t w, std::size_t count, std::int64_t k, bool negative, ReadResult& out) noexcept
 {
     if (k > 27 && k - 27 + static_cast<std::int64_t>(count) <= 19) {
@@ -176,7 +181,7 @@ bool commonValue(std::uint64_t w, std::size_t count, std::int64_t k, bool negati
         k = 27;
     }
     if (k >= -27 && k <= 27) {
-        long double v = static_cast<long double>(w);
+        Extended v = Extended::fromUnsigned(w);
         v = k >= 0 ? v * kPow10Extended[static_cast<std::size_t>(k)] : v / kPow10Extended[static_cast<std::size_t>(-k)];
         out.value = negative ? -v : v;
         out.overflow = false;
@@ -225,7 +230,7 @@ bool fastValue(const ParsedNumber& number, ReadResult& out) noexcept
 void computeValue(const ParsedNumber& number, ReadResult& out)
 {
     if (number.significantDigits == 0) {
-        out = {number.negative ? -0.0L : 0.0L, false};
+        out = {number.negative ? -Extended() : Extended(), false};
         return;
     }
     if (fastValue(number, out))
@@ -335,7 +340,7 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
 
 } // namespace
 
-long double NumberText::read(std::string_view text) const
+Extended NumberText::read(std::string_view text) const
 {
     const Utf8Char separatorText(m_separator);
     ParsedNumber number;
@@ -345,14 +350,14 @@ long double NumberText::read(std::string_view text) const
     computeValue(number, r);
     if (r.overflow)
         throwNotANumber(text);
-    return r.value;
+    return rebuilt(r.value);
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
 // and "NAN" (any bit pattern with all exponent bits set and a nonzero
 // fraction, and the x87 unnormals, which the FPU rejects as operands, count
 // as NaN).
-std::string NumberText::write(long double value) const
+std::string NumberText::write(Extended value) const
 {
     const detail::ExtendedBits bits = detail::bitsOf(value);
     const bool negative = (bits.signExponent & 0x8000u) != 0;
@@ -387,11 +392,11 @@ std::string NumberText::write(long double value) const
     return out.text();
 }
 
-double narrowToDouble(long double value)
+double narrowToDouble(Extended value)
 {
     // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
     // ties to even go up there) the result is infinite.
-    const double d = static_cast<double>(value);
+    const double d = value.toDouble();
     if (std::isinf(d))
         throw EOverflow();
     return d;

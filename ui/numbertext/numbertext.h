@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extended.h"
+
 #include <string>
 #include <string_view>
 
@@ -32,14 +34,15 @@ public:
     // The whole text as a number in the 80-bit extended format, rounded once
     // from its exact value. Throws EConvertError for a text that is not a
     // number or whose value is beyond the extended range.
-    long double read(std::string_view text) const;
+    Extended read(std::string_view text) const;
 
     // General format with 15 significant digits, in two steps: the digits
     // (18 significant ones rounded to 15, trailing zeros dropped), then their
     // layout, plain for exponents from -3 to 15 and scientific otherwise.
     // Infinities and NaNs, which read() never returns, are written "INF",
     // "-INF" and "NAN".
-    std::string write(long double value) const;
+    std::string write(Extended value) const;
+    std::string write(double value) const { return write(Extended(value)); }
 
 private:
     char32_t m_separator;
@@ -47,6 +50,6 @@ private:
 
 // A value read from a field as the double it is stored in, rounded to
 // nearest. Throws EOverflow when it lies beyond the double range.
-double narrowToDouble(long double value);
+double narrowToDouble(Extended value);
 
 } // namespace x3cos
