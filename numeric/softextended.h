@@ -18,6 +18,7 @@ __extension__ typedef unsigned __int128 UInt128;
 class SoftExtended {
 public:
     // SoftExtended() is +0; a default-initialized variable is left unset.
+    // cppcheck-suppress uninitMemberVar
     constexpr SoftExtended() noexcept = default;
     explicit SoftExtended(double value) noexcept; // exact
     static SoftExtended fromUnsigned(std::uint64_t value) noexcept
