@@ -10,10 +10,13 @@
 #   3. the build with the extended format in software (X3COS_PORTABLE_EXTENDED),
 #      as on processors without the x87 unit, and every test in it but the
 #      labels long and packaging
-#   4. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
+#   4. the arm64 cross build in a Debian chroot of its own, every test in it
+#      but the labels long and packaging under qemu-user, and its Debian
+#      package (scripts/arm64.sh)
+#   5. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
-#   5. clang-tidy and cppcheck (scripts/lint.sh)
-#   6. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#   6. clang-tidy and cppcheck (scripts/lint.sh)
+#   7. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -62,6 +65,7 @@ stage werror build_and_test "$build" "" -DX3COS_WERROR=ON -DX3COS_BUILD_BENCH=ON
 stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
   -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON
 stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON
+stage arm64 scripts/arm64.sh
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh
 stage fuzz scripts/fuzz.sh 20
