@@ -26,7 +26,11 @@ if [[ ! -x $root/usr/bin/qemu-aarch64-static ]]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
   fi
   rm -rf "$root"
-  debootstrap --variant=minbase "$release" "$root" http://deb.debian.org/debian
+  # From the archive this machine's apt already uses.
+  mirror=$(grep -h -E '^(URIs:|deb )' /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
+    /etc/apt/sources.list.d/*.list 2>/dev/null | grep -o -E 'https?://[^ ]+' | grep -v security | head -n 1 || true)
+  [[ -n $mirror ]] || { echo "arm64.sh: no Debian archive found in this machine's apt sources" >&2; exit 1; }
+  debootstrap --variant=minbase "$release" "$root" "$mirror"
 fi
 
 mounted=()
