@@ -30,29 +30,13 @@ constexpr U128 kHalfPi = (U128{0xC90FDAA22168C234u} << 64) | 0xC4C6628B80DC1CD1u
 // The largest double below pi/4; up to it the argument needs no reduction.
 constexpr double kQuarterPi = 0.78539816339744828;
 
-struct U256 {
-    U128 hi;
-    U128 lo;
-};
-
-U256 multiply(U128 a, U128 b) noexcept
-{
-    const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
-    const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
-    const U128 p00 = U128{a0} * b0;
-    const U128 p01 = U128{a0} * b1;
-    const U128 p10 = U128{a1} * b0;
-    const U128 p11 = U128{a1} * b1;
-    const U128 mid = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
-    const U128 hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
-    return {hi, (mid << 64) | static_cast<std::uint64_t>(p00)};
-}
+using U256 = UInt256;
 
 // a * b / 2^127 for fixed-point values with 127 bits after the point, both
 // at most 1 (2^127); truncated.
 U128 multiplyFixed(U128 a, U128 b) noexcept
 {
-    const U256 p = multiply(a, b);
+    const U256 p = multiplyWide(a, b);
     return (p.hi << 1) | (p.lo >> 127);
 }
 
@@ -187,7 +171,7 @@ ReducedArgument reduceByHalfPi(double x) noexcept
         scale -= lz;
     }
     // r = fraction * pi/2
-    const U256 p = multiply(top, kHalfPi);
+    const U256 p = multiplyWide(top, kHalfPi);
     const bool full = (p.hi >> 127) != 0;
     r.mantissa = full ? p.hi : (p.hi << 1) | (p.lo >> 127);
     r.exponent = scale - 127 + (full ? 128 : 127);
@@ -204,7 +188,7 @@ SoftExtended portableCosine(double x) noexcept
     // t = r^2 in 127-bit fixed point (below 0.62)
     U128 t = 0;
     if (r.mantissa != 0) {
-        const U256 square = multiply(r.mantissa, r.mantissa);
+        const U256 square = multiplyWide(r.mantissa, r.mantissa);
         const std::int64_t shift = -(2 * r.exponent + 255); // at least 1: |r| < 1
         t = shift >= 128 ? 0 : square.hi >> shift;
     }
@@ -216,7 +200,7 @@ SoftExtended portableCosine(double x) noexcept
     if (r.mantissa == 0)
         return SoftExtended();
     // sin r = r * (1 - r^2/3! + ...)
-    const U256 p = multiply(r.mantissa, alternatingSeries(kSinTerms, t));
+    const U256 p = multiplyWide(r.mantissa, alternatingSeries(kSinTerms, t));
     return SoftExtended::fromScaled(negative, p.hi, r.exponent - 127 + 128, p.lo != 0);
 }
 

@@ -7,6 +7,25 @@ namespace x3cos {
 
 __extension__ typedef unsigned __int128 UInt128;
 
+// The whole product of two 128-bit numbers, as its upper and lower halves.
+struct UInt256 {
+    UInt128 hi;
+    UInt128 lo;
+};
+
+constexpr UInt256 multiplyWide(UInt128 a, UInt128 b) noexcept
+{
+    const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
+    const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
+    const UInt128 p00 = UInt128{a0} * b0;
+    const UInt128 p01 = UInt128{a0} * b1;
+    const UInt128 p10 = UInt128{a1} * b0;
+    const UInt128 p11 = UInt128{a1} * b1;
+    const UInt128 mid = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+    const UInt128 hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
+    return {hi, (mid << 64) | static_cast<std::uint64_t>(p00)};
+}
+
 // The 80-bit extended format (sign, 15-bit biased exponent, 64-bit
 // significand with its integer bit) in integer arithmetic, for processors
 // whose long double is something else. Every operation rounds to nearest,

@@ -325,16 +325,9 @@ struct U256 {
 
 constexpr U256 mul128x128(U128 a, U128 b) noexcept
 {
-    const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
-    const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
-    const U128 p00 = U128{a0} * b0;
-    const U128 p01 = U128{a0} * b1;
-    const U128 p10 = U128{a1} * b0;
-    const U128 p11 = U128{a1} * b1;
-    const U128 mid = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
-    const U128 top = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
-    return {{static_cast<std::uint64_t>(p00), static_cast<std::uint64_t>(mid), static_cast<std::uint64_t>(top),
-             static_cast<std::uint64_t>(top >> 64)}};
+    const UInt256 p = multiplyWide(a, b);
+    return {{static_cast<std::uint64_t>(p.lo), static_cast<std::uint64_t>(p.lo >> 64), static_cast<std::uint64_t>(p.hi),
+             static_cast<std::uint64_t>(p.hi >> 64)}};
 }
 
 constexpr int bitLength(const U256& z) noexcept
