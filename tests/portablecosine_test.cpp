@@ -3,6 +3,7 @@
 // both paths at every double that can matter.
 #include "portablecosine.h"
 #include "studiedfunction.h"
+#include "splitmix.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -18,21 +19,7 @@ namespace {
 
 using x3cos::SoftExtended;
 
-// splitmix64
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-
-private:
-    std::uint64_t m_state;
-};
+using x3cos::testing::Random;
 
 // An MPFR number of a given precision, cleared on destruction.
 class Mpfr {

@@ -4,6 +4,7 @@
 #include "bisection.h"
 #include "softextended.h"
 #include "studiedfunction.h"
+#include "splitmix.h"
 
 #include <gtest/gtest.h>
 
@@ -138,22 +139,7 @@ TEST(SoftExtended, Compares)
 
 using x3cos::X87Extended;
 
-// splitmix64
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
-
-private:
-    std::uint64_t m_state;
-};
+using x3cos::testing::Random;
 
 // Operands weighted towards the boundaries: significands with few bits
 // (their sums and products are often exact ties), exponents at the ends of
