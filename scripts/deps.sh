@@ -7,8 +7,9 @@
 # needs no network.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libqt6svg6 fonts-dejavu-core librsvg2-bin)
-# librsvg2-bin: rsvg-convert, which makes the PNG icons from the SVG one.
+build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libqt6svg6 fonts-dejavu-core librsvg2-bin python3)
+# librsvg2-bin: rsvg-convert, which makes the PNG icons from the SVG one;
+# python3: cmake/pngtoargb.py, which makes the window icon's pixels from them.
 # libxcb1-dev: the window asks an X11 window manager for its frame.
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
