@@ -161,13 +161,13 @@ BENCHMARK(BM_Evaluations15Free);
 void BM_Evaluations15Chained(benchmark::State& state)
 {
     const std::vector<double> points = typicalArguments();
-    long double zero = 0;
+    double zero = 0;
     for (auto _ : state) {
         opaque(zero);
         double carry = 0; // always 0, but only known once the value before it is
         for (double x : points) {
             const x3cos::Extended y = x3cos::studiedFunction(x + carry);
-            carry = static_cast<double>(y.value() * zero);
+            carry = (y * x3cos::Extended(zero)).toDouble();
         }
         opaque(carry);
     }
