@@ -248,20 +248,21 @@ struct Outcome {
 template <class Search>
 Outcome outcomeOf(Search search)
 {
-    Outcome o;
     try {
-        o.result = search();
+        return {search(), false};
     } catch (const x3cos::NoSignChange& e) {
+        Outcome o;
         o.noSignChange = true;
         o.result.left = e.left();
         o.result.right = e.right();
+        return o;
     }
-    return o;
 }
 
-void expectSameOutcome(const Outcome& got, const Outcome& expected, double a, double b, double tolerance)
+void expectSameOutcome(const char* search, const Outcome& got, const Outcome& expected, double a, double b,
+                       double tolerance)
 {
-    SCOPED_TRACE(testing::Message() << std::hexfloat << "(" << a << ", " << b << ", " << tolerance << ")");
+    SCOPED_TRACE(testing::Message() << search << std::hexfloat << " (" << a << ", " << b << ", " << tolerance << ")");
     ASSERT_EQ(got.noSignChange, expected.noSignChange);
     EXPECT_EQ(got.result.root.signExponent(), expected.result.root.signExponent());
     EXPECT_EQ(got.result.root.significand(), expected.result.root.significand());
@@ -282,9 +283,9 @@ TEST(Bisection, SameBitsAsThePlainSearch)
             std::swap(a, b);
         const double tolerance = randomTolerance(random);
         const Outcome expected = outcomeOf([&] { return plainSearch(a, b, tolerance, studied); });
-        expectSameOutcome(outcomeOf([&] { return bisect(a, b, tolerance); }), expected, a, b, tolerance);
-        expectSameOutcome(outcomeOf([&] { return bisect(a, b, tolerance, studied); }), expected, a, b, tolerance);
-        expectSameOutcome(outcomeOf([&] { return bisect(a, b, tolerance, tinyLine); }),
+        expectSameOutcome("bisect", outcomeOf([&] { return bisect(a, b, tolerance); }), expected, a, b, tolerance);
+        expectSameOutcome("bisect over f", outcomeOf([&] { return bisect(a, b, tolerance, studied); }), expected, a, b, tolerance);
+        expectSameOutcome("bisect over a line", outcomeOf([&] { return bisect(a, b, tolerance, tinyLine); }),
                           outcomeOf([&] { return plainSearch(a, b, tolerance, tinyLine); }), a, b, tolerance);
     }
 }
