@@ -103,19 +103,25 @@ class Table:
 def main(results):
     table = Table()
 
-    # 1, 2: the root search
+    # 5: the root search
     root = gbench_medians(os.path.join(results, "root.json"))
     ours = root["BM_Bisect"]["ns"]
     gsl = root["BM_GslBisection"]["ns"]
-    floor = root["BM_Evaluations13"]["ns"]
-    table.ratio_row("1. Root search (0, 1, 0.0001), 13 halvings, vs GSL bisection "
+    floor = root["BM_Evaluations15"]["ns"]
+    table.ratio_row("5. Root search (0, 1, 0.0001), 13 halvings, vs GSL bisection "
                     f"({root['BM_GslBisection']['halvings']:.0f} iterations)", ns(ours), ns(gsl), ours / gsl, 1.0)
-    table.ratio_row("1. Root search vs 13 evaluations of f", ns(ours), ns(floor), ours / floor, 1.3)
+    table.ratio_row("5. Root search vs its 15 evaluations of f, each waiting on the sign before",
+                    ns(ours), ns(floor), ours / floor, 1.05)
+    free = root["BM_Evaluations15Free"]["ns"]
+    chained = root["BM_Evaluations15Chained"]["ns"]
+    table.notes.append(
+        f"Root search: the same 15 evaluations all independent take {ns(free)} (the search {ours / free:.2f} times "
+        f"that), each waiting on the value before through the data {ns(chained)} ({ours / chained:.2f}).")
     per_halving = {name.split("/", 1)[1]: m["ns"] / m["halvings"]
                    for name, m in root.items() if name.startswith("BM_BisectGrowth/")}
     largest = max(per_halving, key=per_halving.get)
     smallest = min(per_halving, key=per_halving.get)
-    table.ratio_row(f"2. Cost per halving over {len(per_halving)} searches: largest / smallest",
+    table.ratio_row(f"5. Cost per halving over {len(per_halving)} searches: largest / smallest",
                     f"{ns(per_halving[largest])} ({largest})", f"{ns(per_halving[smallest])} ({smallest})",
                     per_halving[largest] / per_halving[smallest], 1.5)
 
@@ -169,23 +175,32 @@ def main(results):
             f"{x['median_seconds'] / t['median_seconds']:.2f} and {x['median_maxrss_kib'] / t['median_maxrss_kib']:.2f} "
             "times that window.")
 
-    # 7: a long session
+    # 8: a long session
     session = load(results, "session.json")
     runs = session["runs"]
     growth = statistics.median(r["rss_end"] - r["rss_start"] for r in runs)
-    table.plain_row(f"7. Session, 10,000 clicks of each button ({len(runs)} runs): resident memory growth",
+    table.plain_row(f"8. Session, 10,000 clicks of each button ({len(runs)} runs): resident memory growth",
                     f"{growth / 1e3:,.0f} kB", f"{statistics.median(r['rss_start'] for r in runs) / 2**20:.1f} MiB at start",
                     "—", "< 1 MB", growth < 1e6)
-    for key, label in (("root", "Button2 (root)"), ("graph", "Button1 (graph)")):
-        p99 = statistics.median(r[key + "_p99"] for r in runs)
-        median = statistics.median(r[key + "_median"] for r in runs)
-        table.ratio_row(f"7. Session, {label} clicks: 99th percentile vs median", ns(p99), ns(median),
-                        p99 / median, 2.0)
-    spin_p99 = statistics.median(r["spin_p99"] for r in runs)
-    spin_median = statistics.median(r["spin_median"] for r in runs)
-    table.notes.append(
-        f"Session: a plain computation sized to a root click, timed in the same rounds: median {ns(spin_median)}, "
-        f"99th percentile {ns(spin_p99)} ({spin_p99 / spin_median:.2f} times the median).")
+    spread = {key: statistics.median(r[key + "_p99"] / r[key + "_median"] for r in runs)
+              for key in ("root", "graph", "spin")}
+    median = {key: statistics.median(r[key + "_median"] for r in runs) for key in ("root", "spin")}
+    table.ratio_row("8. Session, Button2 (root) clicks, 99th percentile / median, vs the same of a plain "
+                    f"computation as long ({ns(median['spin'])} against {ns(median['root'])}), in the same rounds",
+                    f"{spread['root']:.2f}", f"{spread['spin']:.2f}", spread["root"] / spread["spin"], 1.2)
+    table.ratio_row("8. Session, Button1 (graph) clicks: 99th percentile vs median",
+                    ns(statistics.median(r["graph_p99"] for r in runs)),
+                    ns(statistics.median(r["graph_median"] for r in runs)), spread["graph"], 2.0)
+
+    # 9: the extended format in software
+    portable_root = gbench_medians(os.path.join(results, "root-portable.json"))["BM_Bisect"]["ns"]
+    table.ratio_row("9. Root search (0, 1, 0.0001), the extended format in software vs on the x87 unit",
+                    ns(portable_root), ns(ours), portable_root / ours, 3.0)
+    portable_text = gbench_medians(os.path.join(results, "numbertext-portable.json"))["BM_ReadNumberText"]
+    portable_read = portable_text["ns"] / portable_text["texts"]
+    table.ratio_row(f"9. Reading a field's text ({count} texts), per text, the extended format in software "
+                    "vs on the x87 unit", ns(portable_read), ns(per_text["BM_ReadNumberText"]),
+                    portable_read / per_text["BM_ReadNumberText"], 3.0)
 
     print(f"x3cos benchmarks, {time.strftime('%Y-%m-%d')}, {machine()}")
     print()
