@@ -118,9 +118,11 @@ class Screen:
             geometry = self.conn.core.GetGeometry(window).reply()
         except xcffib.xproto.BadWindow:
             return None
-        left, top = max(0, -geometry.x), max(0, -geometry.y)
-        right = min(geometry.width, self.root.width_in_pixels - geometry.x)
-        bottom = min(geometry.height, self.root.height_in_pixels - geometry.y)
+        # The window's inside starts past its border.
+        x, y = geometry.x + geometry.border_width, geometry.y + geometry.border_width
+        left, top = max(0, -x), max(0, -y)
+        right = min(geometry.width, self.root.width_in_pixels - x)
+        bottom = min(geometry.height, self.root.height_in_pixels - y)
         if right <= left or bottom <= top:
             return None
         # GetImage by hand: xcffib would turn the pixels into a list of
