@@ -112,6 +112,16 @@ class Screen:
             return None
         return geometry
 
+    def wait_gone(self, window):
+        """Waits (at most END_SECONDS) until the server has destroyed a window of a program that ended."""
+        deadline = time.monotonic() + END_SECONDS
+        while time.monotonic() < deadline:
+            try:
+                self.conn.core.GetWindowAttributes(window).reply()
+            except xcffib.xproto.BadWindow:
+                return
+            time.sleep(0.005)
+
     def image(self, window):
         """The window's pixels as they are on the screen now (the part of it on the screen), or None."""
         try:
@@ -213,6 +223,8 @@ def run_once(screen, argv, env, log):
     finally:
         if pid is not None:
             end(pid)
+        if window is not None:
+            screen.wait_gone(window)
     first = next((i for i, d in enumerate(damages) if d[2] == final), None)
     if first is None:
         raise RunFailed("its window changed after the last damage")
