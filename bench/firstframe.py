@@ -40,7 +40,9 @@ import xcffib.xproto
 from xcffib import ffi
 
 QUIET_SECONDS = 1.0    # nothing drawn for this long: the window is painted
-CAP_SECONDS = 10.0     # a run that is not painted by then fails
+# A run that is not painted by then fails; X3COS_FIRSTFRAME_CAP_SECONDS sets
+# another (the self-check's programs may run under an emulator or a sanitizer).
+CAP_SECONDS = float(os.environ.get("X3COS_FIRSTFRAME_CAP_SECONDS", "10"))
 END_SECONDS = 3.0      # SIGTERM, then SIGKILL after this long
 RUNS = 21
 WARMUP = 3

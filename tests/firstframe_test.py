@@ -60,7 +60,9 @@ def screen_width():
 
 def measure(work, name, *command):
     out = os.path.join(work, name + ".json")
-    run = subprocess.run([CLIENT, "once", out, *command], capture_output=True, text=True, timeout=60)
+    # Slow starts (an emulator, a sanitizer) are not what this checks.
+    env = dict(os.environ, X3COS_FIRSTFRAME_CAP_SECONDS="60")
+    run = subprocess.run([CLIENT, "once", out, *command], env=env, capture_output=True, text=True, timeout=120)
     if run.returncode != 0:
         return None, run
     with open(out) as f:
