@@ -84,6 +84,10 @@ class Table:
     def plain_row(self, figure, ours, reference, ratio, target, met):
         self.rows.append((figure, ours, reference, ratio, target, "met" if met else "missed"))
 
+    def info_row(self, figure, ours, reference, ratio):
+        """A row shown for information, without a target."""
+        self.rows.append((figure, ours, reference, f"{ratio:.2f}", "—", "—"))
+
     def print(self):
         header = ("figure", "ours", "reference", "ratio", "target", "result")
         print("| " + " | ".join(header) + " |")
@@ -91,13 +95,14 @@ class Table:
         for row in self.rows:
             print("| " + " | ".join(row) + " |")
         met = sum(1 for r in self.rows if r[5] == "met")
+        missed = sum(1 for r in self.rows if r[5] == "missed")
         if self.notes:
             print()
             print("Without targets, measured in the same run:")
             for note in self.notes:
                 print(f"- {note}")
         print()
-        print(f"{met} targets met, {len(self.rows) - met} missed")
+        print(f"{met} targets met, {missed} missed")
 
 
 def main(results):
@@ -156,24 +161,40 @@ def main(results):
         f"{ns(parts['first_surface'])} and {ns(parts['warm_surface'])}, the drawing {ns(parts['first_draw'])} and "
         f"{ns(parts['warm_draw'])}.")
 
-    # 6: start-up
-    for name, label in (("startup-offscreen.json", "offscreen"), ("startup-xcb.json", "xcb on Xvfb")):
-        start = load(results, name)
-        runs = len(start["x3cos"]["runs"]["seconds"])
-        x, m = start["x3cos"], start["minimal"]
-        table.ratio_row(f"6. Start-up to the first frame, {label}, {runs} runs, vs an empty window",
-                        ns(x["median_seconds"] * 1e9), ns(m["median_seconds"] * 1e9),
-                        x["median_seconds"] / m["median_seconds"], 1.15)
-        table.ratio_row(f"6. Peak resident memory, {label}, vs an empty window", mib(x["median_maxrss_kib"]),
-                        mib(m["median_maxrss_kib"]), x["median_maxrss_kib"] / m["median_maxrss_kib"], 1.10)
-        t = start["text"]
-        table.notes.append(
-            f"Start-up, {label}: the empty window with a label, a button and an entry field in it takes "
-            f"{ns(t['median_seconds'] * 1e9)} and {mib(t['median_maxrss_kib'])} "
-            f"({t['median_seconds'] / m['median_seconds']:.2f} and "
-            f"{t['median_maxrss_kib'] / m['median_maxrss_kib']:.2f} times the empty window); the program takes "
-            f"{x['median_seconds'] / t['median_seconds']:.2f} and {x['median_maxrss_kib'] / t['median_maxrss_kib']:.2f} "
-            "times that window.")
+    # 1, 3: start-up to the first frame, seen from another X client; in process, offscreen, as information
+    frame = load(results, "firstframe.json")
+    programs = frame["programs"]
+    x, text, empty = programs["x3cos"], programs["text"], programs["minimal"]
+    seconds, memory = x["median_seconds"], x["median_hwm_kib"]
+    table.ratio_row(f"1. Start-up to the first frame (Xvfb, {frame['runs']} runs) vs a window with a label, "
+                    "a button and a field", ns(seconds * 1e9), ns(text["median_seconds"] * 1e9),
+                    seconds / text["median_seconds"], 1.03)
+    table.ratio_row("1. Peak resident memory at the first frame vs that window", mib(memory),
+                    mib(text["median_hwm_kib"]), memory / text["median_hwm_kib"], 1.02)
+    table.info_row("1. Start-up to the first frame vs an empty window", ns(seconds * 1e9),
+                   ns(empty["median_seconds"] * 1e9), seconds / empty["median_seconds"])
+    table.info_row("1. Peak resident memory at the first frame vs an empty window", mib(memory),
+                   mib(empty["median_hwm_kib"]), memory / empty["median_hwm_kib"])
+    for name, label in (("galculator", "galculator (GTK 3)"), ("kmplot", "kmplot (Qt 5, KDE)")):
+        peer = programs[name]
+        table.ratio_row(f"3. Start-up to the first frame vs {label}", ns(seconds * 1e9),
+                        ns(peer["median_seconds"] * 1e9), seconds / peer["median_seconds"], 0.5)
+        table.ratio_row(f"3. Peak resident memory at the first frame vs {label}", mib(memory),
+                        mib(peer["median_hwm_kib"]), memory / peer["median_hwm_kib"], 1.0)
+    table.notes.append(
+        "Peak resident memory once each window had been idle for " f"{frame['quiet_seconds']:g} s: " +
+        ", ".join(f"{label} {mib(programs[name]['median_end_hwm_kib'])}" for name, label in (
+            ("x3cos", "x3cos"), ("text", "the window with a label, a button and a field"),
+            ("minimal", "the empty window"), ("galculator", "galculator"), ("kmplot", "kmplot"))) + ".")
+    start = load(results, "startup-offscreen.json")
+    x, m, t = start["x3cos"], start["minimal"], start["text"]
+    table.notes.append(
+        f"Start-up in process, offscreen ({len(x['runs']['seconds'])} runs, to the turn of the event loop after "
+        f"the first paint): x3cos {ns(x['median_seconds'] * 1e9)} and {mib(x['median_maxrss_kib'])}, the window "
+        f"with a label, a button and a field {ns(t['median_seconds'] * 1e9)} and {mib(t['median_maxrss_kib'])} "
+        f"({x['median_seconds'] / t['median_seconds']:.2f} and "
+        f"{x['median_maxrss_kib'] / t['median_maxrss_kib']:.2f} times), the empty window "
+        f"{ns(m['median_seconds'] * 1e9)} and {mib(m['median_maxrss_kib'])}.")
 
     # 8: a long session
     session = load(results, "session.json")

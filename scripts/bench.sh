@@ -17,7 +17,7 @@ options=(-DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON)
 echo "Building the benchmarks in $build"
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target \
-  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal start_text >/dev/null
+  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal start_text x3cos >/dev/null
 # The same root search and reading with the extended format in software,
 # the path of every processor without the x87 unit.
 portable=${X3COS_BENCH_PORTABLE_BUILD_DIR:-build-bench-portable}
@@ -55,8 +55,12 @@ echo "Running the first click, the session and the start-up (offscreen)"
 QT_QPA_PLATFORM=offscreen python3 bench/procbench.py firstclick "$build" "$results/firstclick.json"
 QT_QPA_PLATFORM=offscreen python3 bench/procbench.py session "$build" "$results/session.json"
 python3 bench/procbench.py startup "$build" offscreen "$results/startup-offscreen.json"
-echo "Running the start-up (xcb, on one Xvfb display)"
-scripts/with-xvfb.sh python3 bench/procbench.py startup "$build" xcb "$results/startup-xcb.json"
+# The program, the reference windows and the peers, seen from another X
+# client: one Xvfb display without a window manager and one D-Bus session for
+# the whole run, every program started the same way.
+echo "Running the start-up to the first frame (x3cos, reference windows, galculator, kmplot; Xvfb)"
+scripts/with-xvfb.sh dbus-run-session -- bench/firstframe.py startup "$build" "$results/firstframe.json" \
+  >"$results/firstframe-session.log" 2>&1 || { tail -n 5 "$results/firstframe-session.log" >&2; exit 1; }
 
 echo
 python3 bench/report.py "$results" | tee "$results/table.md"
