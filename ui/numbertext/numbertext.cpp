@@ -5,6 +5,7 @@
 #include "exception.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -257,6 +258,27 @@ struct WrittenDigits {
     }
 };
 
+// "00" .. "99".
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (std::size_t i = 0; i != 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// n < 100 as two digits, n < 10000 as four.
+void putTwoDigits(char* p, std::uint32_t n) noexcept
+{
+    std::memcpy(p, kDigitPairs.data() + 2 * n, 2);
+}
+void putFourDigits(char* p, std::uint32_t n) noexcept
+{
+    putTwoDigits(p, n / 100);
+    putTwoDigits(p + 2, n % 100);
+}
+
 // 18 digits rounded to 15: up when the 16th digit is 5 or more (the 17th and
 // 18th are not looked at); trailing zeros removed.
 WrittenDigits toWrittenDigits(const detail::Decimal18& d18) noexcept
@@ -266,8 +288,17 @@ WrittenDigits toWrittenDigits(const detail::Decimal18& d18) noexcept
     out.exponent = d18.exponent;
     if ((d18.digits / 100) % 10 >= 5)
         detail::incrementDecimal(d15, out.exponent, 15);
-    for (std::size_t i = out.digit.size(); i-- > 0; d15 /= 10)
-        out.digit[i] = static_cast<char>('0' + d15 % 10);
+    // Two digits at a time, in three independent pieces: 7 + 4 + 4 digits.
+    const auto high = static_cast<std::uint32_t>(d15 / 100000000); // 10^6 <= high < 10^7
+    const auto low = static_cast<std::uint32_t>(d15 % 100000000);
+    char* const p = out.digit.data();
+    const std::uint32_t rest = high % 1000000;
+    p[0] = static_cast<char>('0' + high / 1000000);
+    putTwoDigits(p + 1, rest / 10000);
+    putTwoDigits(p + 3, rest / 100 % 100);
+    putTwoDigits(p + 5, rest % 100);
+    putFourDigits(p + 7, low / 10000);
+    putFourDigits(p + 11, low % 10000);
     out.count = 15;
     while (out.digit[static_cast<std::size_t>(out.count - 1)] == '0')
         --out.count;
@@ -369,18 +400,43 @@ std::string NumberText::write(Extended value) const
             return negative ? "-INF" : "INF";
         return "NAN";
     }
-    int binaryExponent = 0;
     if (biased == 0) {
         if (sig < topBit) // zero or subnormal: below the smallest normal
             return "0";
-        binaryExponent = -16445; // pseudo-denormal, the value of a normal
-    } else {
-        if (sig < topBit)
-            return "NAN";
-        binaryExponent = biased - 16383 - 63;
+        return writeFinite(negative, sig, -16445); // pseudo-denormal, the value of a normal
     }
+    if (sig < topBit)
+        return "NAN";
+    return writeFinite(negative, sig, biased - 16383 - 63);
+}
 
-    const WrittenDigits digits = toWrittenDigits(detail::toDecimal18(sig, binaryExponent));
+// A double is exact in the extended format, always as a normal number: its
+// significand moves to the top of 64 bits.
+std::string NumberText::write(double value) const
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) {
+        if (fraction == 0)
+            return negative ? "-INF" : "INF";
+        return "NAN";
+    }
+    if (biased == 0) {
+        if (fraction == 0)
+            return "0";
+        const int shift = std::countl_zero(fraction);
+        return writeFinite(negative, fraction << shift, -1074 - shift);
+    }
+    return writeFinite(negative, (fraction | (std::uint64_t{1} << 52)) << 11, biased - 1086);
+}
+
+// significand * 2^binaryExponent, the significand's top bit set.
+std::string NumberText::writeFinite(bool negative, std::uint64_t significand, int binaryExponent) const
+{
+    const WrittenDigits digits = toWrittenDigits(detail::toDecimal18(significand, binaryExponent));
     const Utf8Char separatorText(m_separator);
     TextBuilder out;
     if (negative)

@@ -3,6 +3,7 @@
 
 #include "extended.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,9 +43,12 @@ public:
     // Infinities and NaNs, which read() never returns, are written "INF",
     // "-INF" and "NAN".
     std::string write(Extended value) const;
-    std::string write(double value) const { return write(Extended(value)); }
+    // The same text as write(Extended(value)), from the double's own bits.
+    std::string write(double value) const;
 
 private:
+    std::string writeFinite(bool negative, std::uint64_t significand, int binaryExponent) const;
+
     char32_t m_separator;
 };
 
