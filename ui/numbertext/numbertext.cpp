@@ -242,6 +242,68 @@ void computeValue(const ParsedNumber& number, ReadResult& out)
                                          number.negative);
 }
 
+// w * 10^k for w != 0, -27 <= k <= 27: w and 10^|k| are both exact in the
+// extended format, so one multiplication or division rounds once, correctly.
+Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexcept
+{
+    Extended v = Extended::fromUnsigned(w);
+    v = k >= 0 ? v * kPow10Extended[static_cast<std::size_t>(k)] : v / kPow10Extended[static_cast<std::size_t>(-k)];
+    return negative ? -v : v;
+}
+
+#if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
+// On the x87 unit the small powers' one operation is quicker than the
+// 128-bit product.
+constexpr bool kSmallPowersFirst = true;
+
+// A power of two, 2^-1022 .. 2^1023, negated if asked, as a double.
+double powerOfTwo(std::int64_t e, bool negative) noexcept
+{
+    const std::uint64_t bits = (std::uint64_t{negative} << 63) | (static_cast<std::uint64_t>(e + 1023) << 52);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// h * 2^e, h's top bit set, negated if asked, from operands that reach the
+// x87 unit the way they were stored: an integer and doubles. (An 80-bit
+// value put together in memory from integer stores makes its load wait
+// until the stores are done.) h - 2^63 fits a signed 64-bit integer and
+// adding 2^63 back is exact; the scaling by powers of two is exact too, the
+// result being normal.
+Extended fromNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
+{
+    constexpr std::uint64_t topBit = std::uint64_t{1} << 63;
+    const long double v = static_cast<long double>(static_cast<std::int64_t>(h ^ topBit)) + 0x1p63L;
+    if (e >= -1022 && e <= 1023)
+        return Extended(v * powerOfTwo(e, negative));
+    if (e >= -2044 && e <= 2046) {
+        const std::int64_t half = e / 2;
+        return Extended(v * powerOfTwo(half, negative) * powerOfTwo(e - half, false));
+    }
+    return detail::fromBits({h, static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | static_cast<unsigned>(e + 63 + 16383))});
+}
+#else
+// In integer arithmetic the 128-bit product is the quicker one.
+constexpr bool kSmallPowersFirst = false;
+
+Extended fromNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
+{
+    return detail::fromBits({h, static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | static_cast<unsigned>(e + 63 + 16383))});
+}
+#endif
+
+// Every text the common path leaves: zeros, many digits, and what the
+// 64-bit arithmetic cannot decide.
+[[gnu::noinline]] Extended readRest(std::string_view text, const ParsedNumber& number)
+{
+    ReadResult r; // computeValue fills it
+    computeValue(number, r);
+    if (r.overflow)
+        throwNotANumber(text);
+    return rebuilt(r.value);
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -377,11 +439,23 @@ Extended NumberText::read(std::string_view text) const
     ParsedNumber number;
     if (!parse(text, separatorText.view(), number))
         throwNotANumber(text);
-    ReadResult r; // computeValue fills it
-    computeValue(number, r);
-    if (r.overflow)
-        throwNotANumber(text);
-    return rebuilt(r.value);
+    if (number.isCommon() && number.significantDigits != 0) {
+        // value = w * 10^k; most texts end here, in 64-bit arithmetic
+        std::uint64_t w = number.significand;
+        std::int64_t k = std::int64_t{number.exponent} - static_cast<std::int64_t>(number.fractionDigits.size());
+        if (k > 27 && k - 27 + static_cast<std::int64_t>(number.significantDigits) <= 19) {
+            w *= kPow10[static_cast<std::size_t>(k - 27)];
+            k = 27;
+        }
+        if (kSmallPowersFirst && k >= -27 && k <= 27)
+            return exactPowerProduct(w, k, number.negative);
+        const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
+        if (parts.h != 0)
+            return fromNormalParts(number.negative, parts.h, parts.e);
+        if (!kSmallPowersFirst && k >= -27 && k <= 27)
+            return exactPowerProduct(w, k, number.negative);
+    }
+    return readRest(text, number);
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
@@ -448,14 +522,9 @@ std::string NumberText::writeFinite(bool negative, std::uint64_t significand, in
     return out.text();
 }
 
-double narrowToDouble(Extended value)
+void detail::throwNarrowingOverflow()
 {
-    // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
-    // ties to even go up there) the result is infinite.
-    const double d = value.toDouble();
-    if (std::isinf(d))
-        throw EOverflow();
-    return d;
+    throw EOverflow();
 }
 
 } // namespace x3cos

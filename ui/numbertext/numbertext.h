@@ -3,6 +3,7 @@
 
 #include "extended.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,8 +53,22 @@ private:
     char32_t m_separator;
 };
 
+namespace detail {
+[[noreturn]] void throwNarrowingOverflow();
+}
+
 // A value read from a field as the double it is stored in, rounded to
 // nearest. Throws EOverflow when it lies beyond the double range.
-double narrowToDouble(Extended value);
+// (Inline: the 80-bit value goes straight from read() to the rounding,
+// without passing through memory.)
+inline double narrowToDouble(Extended value)
+{
+    // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
+    // ties to even go up there) the result is infinite.
+    const double d = value.toDouble();
+    if (std::isinf(d))
+        detail::throwNarrowingOverflow();
+    return d;
+}
 
 } // namespace x3cos
