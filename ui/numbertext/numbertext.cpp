@@ -98,6 +98,48 @@ bool startsWith(const char* p, const char* end, std::string_view s) noexcept
     return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
 
+// Eight text bytes as one word, the first byte lowest.
+std::uint64_t eightBytes(const char* p) noexcept
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// Whether all eight bytes are '0'..'9': each has the high half 3, and adding
+// 6 to it does not carry out of its low half. (A byte that carries into the
+// next one has failed already.)
+bool eightDigits(std::uint64_t v) noexcept
+{
+    constexpr std::uint64_t highHalves = 0xF0F0F0F0F0F0F0F0u;
+    return ((v & highHalves) | (((v + 0x0606060606060606u) & highHalves) >> 4)) == 0x3333333333333333u;
+}
+
+// The number eight digits stand for: pairs of digits, then fours, then the
+// eight, each step in every lane at once.
+std::uint32_t eightDigitValue(std::uint64_t v) noexcept
+{
+    v -= 0x3030303030303030u;
+    v = v * 10 + (v >> 8); // bytes 0, 2, 4, 6: 10 d0 + d1, ...
+    v &= 0x00FF00FF00FF00FFu;
+    v = v * 100 + (v >> 16); // 16-bit lanes 0 and 2: 100 p0 + p1, ...
+    v &= 0x0000FFFF0000FFFFu;
+    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
+}
+
+// Takes digits while there are: w = w * 10 + digit for each, eight at a
+// time while eight are left in the text.
+[[gnu::always_inline]] inline const char* takeDigits(const char* p, const char* const end, std::uint64_t& w) noexcept
+{
+    for (std::uint64_t v; end - p >= 8 && eightDigits(v = eightBytes(p)); p += 8)
+        w = w * 100000000 + eightDigitValue(v);
+    for (; p != end && isDigit(*p); ++p)
+        w = w * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
 // Takes the text apart in one pass; false when it is no number. In this
 // order: spaces; at most one sign; digits, then optionally the separator and
 // more digits (a digit or the separator must stand there); optionally E or e,
@@ -119,8 +161,7 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
     while (p != end && *p == '0')
         ++p;
     const char* significantStart = p;
-    for (; p != end && isDigit(*p); ++p)
-        w = w * 10 + static_cast<unsigned>(*p - '0');
+    p = takeDigits(p, end, w);
     std::size_t significant = static_cast<std::size_t>(p - significantStart);
     out.integerDigits = std::string_view(integerStart, static_cast<std::size_t>(p - integerStart));
     bool hasSeparator = false;
@@ -133,8 +174,7 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
                 ++p;
         }
         significantStart = p;
-        for (; p != end && isDigit(*p); ++p)
-            w = w * 10 + static_cast<unsigned>(*p - '0');
+        p = takeDigits(p, end, w);
         significant += static_cast<std::size_t>(p - significantStart);
         out.fractionDigits = std::string_view(fractionStart, static_cast<std::size_t>(p - fractionStart));
     }
