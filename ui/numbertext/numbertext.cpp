@@ -373,7 +373,7 @@ constexpr auto kDigitPairs = [] {
 // n < 100 as two digits, n < 10000 as four.
 void putTwoDigits(char* p, std::uint32_t n) noexcept
 {
-    std::memcpy(p, kDigitPairs.data() + 2 * n, 2);
+    std::memcpy(p, kDigitPairs.data() + std::size_t{2} * n, 2);
 }
 void putFourDigits(char* p, std::uint32_t n) noexcept
 {
