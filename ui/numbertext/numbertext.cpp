@@ -108,15 +108,6 @@ std::uint64_t eightBytes(const char* p) noexcept
     return v;
 }
 
-// Whether all eight bytes are '0'..'9': each has the high half 3, and adding
-// 6 to it does not carry out of its low half. (A byte that carries into the
-// next one has failed already.)
-bool eightDigits(std::uint64_t v) noexcept
-{
-    constexpr std::uint64_t highHalves = 0xF0F0F0F0F0F0F0F0u;
-    return ((v & highHalves) | (((v + 0x0606060606060606u) & highHalves) >> 4)) == 0x3333333333333333u;
-}
-
 // The number eight digits stand for: pairs of digits, then fours, then the
 // eight, each step in every lane at once.
 std::uint32_t eightDigitValue(std::uint64_t v) noexcept
@@ -129,12 +120,40 @@ std::uint32_t eightDigitValue(std::uint64_t v) noexcept
     return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
 }
 
+// The bytes of v that are no digit, each as its top bit: after the digits'
+// 0x30 is taken off, a byte is a digit when it is below 10 (adding 0x76 to
+// its low seven bits leaves the top bit clear) and its top bit was clear.
+std::uint64_t nonDigitBytes(std::uint64_t v) noexcept
+{
+    const std::uint64_t y = v ^ 0x3030303030303030u;
+    const std::uint64_t z = (y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u;
+    return (y | z) & 0x8080808080808080u;
+}
+
+// The first n < 8 bytes of v, digits, as the number they stand for: moved
+// to the word's top (in two shifts, n may be 0), '0's below them.
+std::uint64_t leadingDigitValue(std::uint64_t v, unsigned n) noexcept
+{
+    return eightDigitValue(((v << 1) << (63 - 8 * n)) | (0x3030303030303030u >> (8 * n)));
+}
+
 // Takes digits while there are: w = w * 10 + digit for each, eight at a
-// time while eight are left in the text.
+// time while eight are left in the text, and the last, shorter run of such
+// a word in one step too; near the end of the text one digit at a time.
 [[gnu::always_inline]] inline const char* takeDigits(const char* p, const char* const end, std::uint64_t& w) noexcept
 {
-    for (std::uint64_t v; end - p >= 8 && eightDigits(v = eightBytes(p)); p += 8)
-        w = w * 100000000 + eightDigitValue(v);
+    while (end - p >= 8) {
+        const std::uint64_t v = eightBytes(p);
+        const std::uint64_t nonDigits = nonDigitBytes(v);
+        if (nonDigits == 0) {
+            w = w * 100000000 + eightDigitValue(v);
+            p += 8;
+            continue;
+        }
+        const auto n = static_cast<unsigned>(std::countr_zero(nonDigits)) / 8; // 0 .. 7
+        w = w * kPow10[n] + leadingDigitValue(v, n);
+        return p + n;
+    }
     for (; p != end && isDigit(*p); ++p)
         w = w * 10 + static_cast<unsigned>(*p - '0');
     return p;
