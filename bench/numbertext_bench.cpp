@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reading a field's text (NumberText::read, then narrowToDouble) against
 // std::from_chars and strtod on the same texts, and writing a number
-// (NumberText::write) against snprintf "%.15g" on the same doubles.
+// (NumberText::write) against std::to_chars (general format, 15 digits) and
+// snprintf "%.15g" on the same doubles.
 
 #include "numbertext.h"
 #include "opaque.h"
@@ -188,6 +189,22 @@ void BM_WriteNumberText(benchmark::State& state)
     state.counters["values"] = static_cast<double>(mix.size());
 }
 BENCHMARK(BM_WriteNumberText);
+
+void BM_WriteToChars(benchmark::State& state)
+{
+    const std::vector<double>& mix = writingMix();
+    for (auto _ : state) {
+        for (double d : mix) {
+            char buffer[32];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 15);
+            char* end = result.ptr;
+            benchmark::DoNotOptimize(end);
+            benchmark::DoNotOptimize(buffer);
+        }
+    }
+    state.counters["values"] = static_cast<double>(mix.size());
+}
+BENCHMARK(BM_WriteToChars);
 
 void BM_WriteSnprintf(benchmark::State& state)
 {

@@ -130,19 +130,25 @@ def main(results):
                     f"{ns(per_halving[largest])} ({largest})", f"{ns(per_halving[smallest])} ({smallest})",
                     per_halving[largest] / per_halving[smallest], 1.5)
 
-    # 3, 4: number texts
+    # 6, 7: number texts
     text = gbench_medians(os.path.join(results, "numbertext.json"))
     per_text = {k: v["ns"] / v["texts"] for k, v in text.items() if "texts" in v}
     per_value = {k: v["ns"] / v["values"] for k, v in text.items() if "values" in v}
     count = int(text["BM_ReadNumberText"]["texts"])
-    table.ratio_row(f"3. Reading a field's text ({count} texts), per text, vs std::from_chars",
+    table.ratio_row(f"6. Reading a field's text ({count} texts), per text, vs std::from_chars",
                     ns(per_text["BM_ReadNumberText"]), ns(per_text["BM_ReadFromChars"]),
-                    per_text["BM_ReadNumberText"] / per_text["BM_ReadFromChars"], 2.0)
-    table.ratio_row("3. Reading a field's text vs strtod", ns(per_text["BM_ReadNumberText"]),
-                    ns(per_text["BM_ReadStrtod"]), per_text["BM_ReadNumberText"] / per_text["BM_ReadStrtod"], 1.0)
-    table.ratio_row(f"4. Writing a number ({int(text['BM_WriteNumberText']['values'])} doubles), per number, "
-                    "vs snprintf \"%.15g\"", ns(per_value["BM_WriteNumberText"]), ns(per_value["BM_WriteSnprintf"]),
-                    per_value["BM_WriteNumberText"] / per_value["BM_WriteSnprintf"], 0.5)
+                    per_text["BM_ReadNumberText"] / per_text["BM_ReadFromChars"], 1.0)
+    table.ratio_row(f"7. Writing a number ({int(text['BM_WriteNumberText']['values'])} doubles), per number, "
+                    "vs std::to_chars (general, 15 digits)", ns(per_value["BM_WriteNumberText"]),
+                    ns(per_value["BM_WriteToChars"]),
+                    per_value["BM_WriteNumberText"] / per_value["BM_WriteToChars"], 1.0)
+    table.notes.append(
+        f"Number texts against the C library: reading {ns(per_text['BM_ReadNumberText'])} per text against "
+        f"strtod's {ns(per_text['BM_ReadStrtod'])} "
+        f"({per_text['BM_ReadNumberText'] / per_text['BM_ReadStrtod']:.2f} times), writing "
+        f"{ns(per_value['BM_WriteNumberText'])} per number against snprintf \"%.15g\"'s "
+        f"{ns(per_value['BM_WriteSnprintf'])} "
+        f"({per_value['BM_WriteNumberText'] / per_value['BM_WriteSnprintf']:.2f} times).")
 
     # 5: the graph
     graph = gbench_medians(os.path.join(results, "graph.json"))

@@ -423,6 +423,48 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
     EXPECT_GT(declined, 0);
 }
 
+// The one-product step for 64-bit mantissas: where it answers, the MPFR
+// value; it answers exactly where the 128-bit table path does (both read
+// the same truncated power), and declines the exact halfway points w * 10^k
+// it cannot tell from their neighbours.
+TEST_F(Oracle, OneProductStepAgreesWithTheTablePath)
+{
+    auto ext = MpfrFormat::extended();
+    int failures = 0;
+    int declined = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const long k = i % 3 == 0 ? uniformSigned(-30, 30) : uniformSigned(-365, 335);
+        std::uint64_t w = uniform(1, ~std::uint64_t{0} >> uniform(0, 63));
+        if (i % 4 == 1 && k >= 1 && k <= 27) { // near a halfway point: w * 5^k just above 2^64
+            long double five = 1;
+            for (long j = 0; j < k; ++j)
+                five *= 5;
+            if (five < 0x1p64L)
+                w = (static_cast<std::uint64_t>(0x1p64L / five) + uniform(1, 1000)) | 1;
+        }
+        const x3cos::detail::NormalParts parts = x3cos::detail::decimalToNormalFast(w, k);
+        x3cos::detail::ReadResult table;
+        const bool tableDecided = x3cos::detail::decimalToExtendedFast(w, k, false, table);
+        if (parts.h == 0) {
+            ++declined;
+            if (tableDecided && k >= -360 && k <= 330 && ++failures <= 10)
+                ADD_FAILURE() << w << "e" << k << ": declined, the table path decides";
+            continue;
+        }
+        if ((parts.h >> 63) == 0 && ++failures <= 10)
+            ADD_FAILURE() << w << "e" << k << ": not normalized";
+        const x3cos::Extended value = x3cos::detail::fromBits(
+            {parts.h, static_cast<std::uint16_t>(parts.e + 63 + 16383)});
+        ext.fromDecimal(std::to_string(w) + "e" + std::to_string(k));
+        if (!ext.equals(longDoubleOf(value)) && ++failures <= 10)
+            ADD_FAILURE() << w << "e" << k << ": got " << hexOf(longDoubleOf(value));
+        if ((!tableDecided || !x3cos::detail::sameBits(table.value, value)) && ++failures <= 10)
+            ADD_FAILURE() << w << "e" << k << ": the table path differs";
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(declined, 0);
+}
+
 // narrowToDouble of random extended values near the double range's edges.
 TEST_F(Oracle, NarrowToDoubleRandom)
 {

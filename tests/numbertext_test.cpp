@@ -3,6 +3,7 @@
 #include "exception.h"
 #include "extendedliteral.h"
 #include "numbertext.h"
+#include "splitmix.h"
 
 #include <gtest/gtest.h>
 
@@ -514,6 +515,35 @@ TEST(NumberText, InvalidSeparatorCodePoint)
     EXPECT_EQ(NumberText(char32_t{0xD800}).write(extendedOf(0.5L)), "0\xEF\xBF\xBD" "5");
     EXPECT_EQ(NumberText(char32_t{0x110000}).write(extendedOf(0.5L)), "0\xEF\xBF\xBD" "5");
     expectRead(NumberText(char32_t{0x110000}), "0\xEF\xBF\xBD" "5", true, 0.5L);
+}
+
+// write(double) takes the double's bits apart itself: the same text as
+// writing its exact extended value, for every kind of double.
+TEST(NumberText, WritesADoubleAsItsExtendedValue)
+{
+    const NumberText nt;
+    const NumberText comma(U',');
+    std::vector<double> values{0.0, -0.0, 1.0, -1.0, 0.1, 1e15, 1e-4, 1e-3, 123456789012345678.0,
+                               DBL_MIN, -DBL_MIN, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN, -DBL_TRUE_MIN,
+                               DBL_MIN - DBL_TRUE_MIN, 0x1p-1050, 0x1.8p-1070,
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    x3cos::testing::Random random(1234567);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = random.next();
+        if (i % 4 == 1)
+            bits &= (std::uint64_t{1} << 52) - 1 + (std::uint64_t{1} << 63); // subnormal
+        else if (i % 4 == 2)
+            bits |= std::uint64_t{0x7FF} << 52; // infinite or NaN
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+    }
+    for (const double d : values) {
+        SCOPED_TRACE(hexOf(Extended(d)));
+        EXPECT_EQ(nt.write(d), nt.write(Extended(d)));
+        EXPECT_EQ(comma.write(d), comma.write(Extended(d)));
+    }
 }
 
 TEST(NumberText, LongTexts)

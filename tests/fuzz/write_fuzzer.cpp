@@ -231,6 +231,10 @@ void check(const Bits& b, char32_t separatorCode, const std::string& separator)
     const int biased = b.signExponent & 0x7FFF;
     if (c.kind != Kind::Finite || biased == 0)
         return; // not a finite normal value
+    // A value a double holds: written from the double's own bits, the same.
+    const auto asDouble = static_cast<double>(value);
+    if (static_cast<long double>(asDouble) == value && numberText.write(asDouble) != written)
+        fail("write(double) differs", separatorCode, b, "got '" + escaped(numberText.write(asDouble)) + "'");
     const std::string mpfrText = replaceDots(x3cos::oracle::oracleWrite(value), separator);
     if (written != mpfrText)
         fail("differs from the MPFR oracle", separatorCode, b, "got '" + escaped(written) + "', MPFR '" + mpfrText + "'");

@@ -591,6 +591,34 @@ bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, Read
     return roundProduct(w, p, negative, out);
 }
 
+NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept
+{
+    if (w == 0 || k < kNearFirst || k > kNearLast)
+        return {0, 0};
+    const TruncatedPow10& p = kNearPow10[static_cast<std::size_t>(k - kNearFirst)];
+    const int lz = std::countl_zero(w);
+    const std::uint64_t x = w << lz;
+    // top = (x * m) >> 64, as roundProduct has it for a 64-bit word
+    const U128 high = U128{x} * static_cast<std::uint64_t>(p.m >> 64);
+    const U128 low = U128{x} * static_cast<std::uint64_t>(p.m);
+    const U128 top = high + (low >> 64);
+    const int shift = (top >> 127) != 0 ? 64 : 63;
+    std::int64_t e = std::int64_t{p.e} - lz + 64 + shift;
+    // Within the near powers the value lies between 10^-360 and 2^64 * 10^330,
+    // far inside the normal range; the checks only keep that visible.
+    if (e < kMinExponent)
+        return {0, 0};
+    const Rounding r = roundingOf(top, shift);
+    if (r == Rounding::Undecided)
+        return {0, 0};
+    auto h = static_cast<std::uint64_t>(top >> shift);
+    if (r == Rounding::Up)
+        addOneUnit(h, e);
+    if (e > kMaxExponent)
+        return {0, 0};
+    return {h, e};
+}
+
 bool power10(std::int64_t n, std::uint64_t& hi, std::uint64_t& lo, int& e) noexcept
 {
     TruncatedPow10 p;

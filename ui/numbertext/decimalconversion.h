@@ -116,6 +116,21 @@ inline ReadResult decimalToExtendedExact(std::string_view digits, std::int64_t e
 // power (or the exponent lies outside its table); then `out` is untouched.
 bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, ReadResult& out) noexcept;
 
+// A normal number of the extended format, h * 2^e with h's top bit set,
+// rounded already; h = 0 when it is not known.
+struct NormalParts {
+    std::uint64_t h;
+    std::int64_t e;
+};
+
+// w * 10^k for 0 < w < 2^64, rounded once to nearest-even, from one product
+// of w with the truncated 128-bit power of ten: the step of Eisel and
+// Lemire, with the extended format's 64-bit significand. Its answer is that
+// of decimalToExtendedFast; it has h = 0 where that one would decline, where
+// the result would be no normal number, and for k outside the powers of
+// everyday numbers (-360 .. 330).
+NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept;
+
 // 10^n as (hi * 2^64 + lo + f) * 2^e with 2^127 <= hi * 2^64 + lo < 2^128 and
 // 0 <= f < 3, for the n the fast paths use (about -5000 .. 5000; false
 // outside the table).

@@ -5,6 +5,7 @@
 #include "exception.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -97,6 +98,67 @@ bool startsWith(const char* p, const char* end, std::string_view s) noexcept
     return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
 
+// Eight text bytes as one word, the first byte lowest.
+std::uint64_t eightBytes(const char* p) noexcept
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// The number eight digits stand for: pairs of digits, then fours, then the
+// eight, each step in every lane at once.
+std::uint32_t eightDigitValue(std::uint64_t v) noexcept
+{
+    v -= 0x3030303030303030u;
+    v = v * 10 + (v >> 8); // bytes 0, 2, 4, 6: 10 d0 + d1, ...
+    v &= 0x00FF00FF00FF00FFu;
+    v = v * 100 + (v >> 16); // 16-bit lanes 0 and 2: 100 p0 + p1, ...
+    v &= 0x0000FFFF0000FFFFu;
+    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
+}
+
+// The bytes of v that are no digit, each as its top bit: after the digits'
+// 0x30 is taken off, a byte is a digit when it is below 10 (adding 0x76 to
+// its low seven bits leaves the top bit clear) and its top bit was clear.
+std::uint64_t nonDigitBytes(std::uint64_t v) noexcept
+{
+    const std::uint64_t y = v ^ 0x3030303030303030u;
+    const std::uint64_t z = (y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u;
+    return (y | z) & 0x8080808080808080u;
+}
+
+// The first n < 8 bytes of v, digits, as the number they stand for: moved
+// to the word's top (in two shifts, n may be 0), '0's below them.
+std::uint64_t leadingDigitValue(std::uint64_t v, unsigned n) noexcept
+{
+    return eightDigitValue(((v << 1) << (63 - 8 * n)) | (0x3030303030303030u >> (8 * n)));
+}
+
+// Takes digits while there are: w = w * 10 + digit for each, eight at a
+// time while eight are left in the text, and the last, shorter run of such
+// a word in one step too; near the end of the text one digit at a time.
+[[gnu::always_inline]] inline const char* takeDigits(const char* p, const char* const end, std::uint64_t& w) noexcept
+{
+    while (end - p >= 8) {
+        const std::uint64_t v = eightBytes(p);
+        const std::uint64_t nonDigits = nonDigitBytes(v);
+        if (nonDigits == 0) {
+            w = w * 100000000 + eightDigitValue(v);
+            p += 8;
+            continue;
+        }
+        const auto n = static_cast<unsigned>(std::countr_zero(nonDigits)) / 8; // 0 .. 7
+        w = w * kPow10[n] + leadingDigitValue(v, n);
+        return p + n;
+    }
+    for (; p != end && isDigit(*p); ++p)
+        w = w * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
 // Takes the text apart in one pass; false when it is no number. In this
 // order: spaces; at most one sign; digits, then optionally the separator and
 // more digits (a digit or the separator must stand there); optionally E or e,
@@ -118,8 +180,7 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
     while (p != end && *p == '0')
         ++p;
     const char* significantStart = p;
-    for (; p != end && isDigit(*p); ++p)
-        w = w * 10 + static_cast<unsigned>(*p - '0');
+    p = takeDigits(p, end, w);
     std::size_t significant = static_cast<std::size_t>(p - significantStart);
     out.integerDigits = std::string_view(integerStart, static_cast<std::size_t>(p - integerStart));
     bool hasSeparator = false;
@@ -132,8 +193,7 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
                 ++p;
         }
         significantStart = p;
-        for (; p != end && isDigit(*p); ++p)
-            w = w * 10 + static_cast<unsigned>(*p - '0');
+        p = takeDigits(p, end, w);
         significant += static_cast<std::size_t>(p - significantStart);
         out.fractionDigits = std::string_view(fractionStart, static_cast<std::size_t>(p - fractionStart));
     }
@@ -241,6 +301,68 @@ void computeValue(const ParsedNumber& number, ReadResult& out)
                                          number.negative);
 }
 
+// w * 10^k for w != 0, -27 <= k <= 27: w and 10^|k| are both exact in the
+// extended format, so one multiplication or division rounds once, correctly.
+Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexcept
+{
+    Extended v = Extended::fromUnsigned(w);
+    v = k >= 0 ? v * kPow10Extended[static_cast<std::size_t>(k)] : v / kPow10Extended[static_cast<std::size_t>(-k)];
+    return negative ? -v : v;
+}
+
+#if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
+// On the x87 unit the small powers' one operation is quicker than the
+// 128-bit product.
+constexpr bool kSmallPowersFirst = true;
+
+// A power of two, 2^-1022 .. 2^1023, negated if asked, as a double.
+double powerOfTwo(std::int64_t e, bool negative) noexcept
+{
+    const std::uint64_t bits = (std::uint64_t{negative} << 63) | (static_cast<std::uint64_t>(e + 1023) << 52);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// h * 2^e, h's top bit set, negated if asked, from operands that reach the
+// x87 unit the way they were stored: an integer and doubles. (An 80-bit
+// value put together in memory from integer stores makes its load wait
+// until the stores are done.) h - 2^63 fits a signed 64-bit integer and
+// adding 2^63 back is exact; the scaling by powers of two is exact too, the
+// result being normal.
+Extended fromNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
+{
+    constexpr std::uint64_t topBit = std::uint64_t{1} << 63;
+    const long double v = static_cast<long double>(static_cast<std::int64_t>(h ^ topBit)) + 0x1p63L;
+    if (e >= -1022 && e <= 1023)
+        return Extended(v * powerOfTwo(e, negative));
+    if (e >= -2044 && e <= 2046) {
+        const std::int64_t half = e / 2;
+        return Extended(v * powerOfTwo(half, negative) * powerOfTwo(e - half, false));
+    }
+    return detail::fromBits({h, static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | static_cast<unsigned>(e + 63 + 16383))});
+}
+#else
+// In integer arithmetic the 128-bit product is the quicker one.
+constexpr bool kSmallPowersFirst = false;
+
+Extended fromNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
+{
+    return detail::fromBits({h, static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | static_cast<unsigned>(e + 63 + 16383))});
+}
+#endif
+
+// Every text the common path leaves: zeros, many digits, and what the
+// 64-bit arithmetic cannot decide.
+[[gnu::noinline]] Extended readRest(std::string_view text, const ParsedNumber& number)
+{
+    ReadResult r; // computeValue fills it
+    computeValue(number, r);
+    if (r.overflow)
+        throwNotANumber(text);
+    return rebuilt(r.value);
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -257,6 +379,27 @@ struct WrittenDigits {
     }
 };
 
+// "00" .. "99".
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (std::size_t i = 0; i != 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// n < 100 as two digits, n < 10000 as four.
+void putTwoDigits(char* p, std::uint32_t n) noexcept
+{
+    std::memcpy(p, kDigitPairs.data() + std::size_t{2} * n, 2);
+}
+void putFourDigits(char* p, std::uint32_t n) noexcept
+{
+    putTwoDigits(p, n / 100);
+    putTwoDigits(p + 2, n % 100);
+}
+
 // 18 digits rounded to 15: up when the 16th digit is 5 or more (the 17th and
 // 18th are not looked at); trailing zeros removed.
 WrittenDigits toWrittenDigits(const detail::Decimal18& d18) noexcept
@@ -266,8 +409,17 @@ WrittenDigits toWrittenDigits(const detail::Decimal18& d18) noexcept
     out.exponent = d18.exponent;
     if ((d18.digits / 100) % 10 >= 5)
         detail::incrementDecimal(d15, out.exponent, 15);
-    for (std::size_t i = out.digit.size(); i-- > 0; d15 /= 10)
-        out.digit[i] = static_cast<char>('0' + d15 % 10);
+    // Two digits at a time, in three independent pieces: 7 + 4 + 4 digits.
+    const auto high = static_cast<std::uint32_t>(d15 / 100000000); // 10^6 <= high < 10^7
+    const auto low = static_cast<std::uint32_t>(d15 % 100000000);
+    char* const p = out.digit.data();
+    const std::uint32_t rest = high % 1000000;
+    p[0] = static_cast<char>('0' + high / 1000000);
+    putTwoDigits(p + 1, rest / 10000);
+    putTwoDigits(p + 3, rest / 100 % 100);
+    putTwoDigits(p + 5, rest % 100);
+    putFourDigits(p + 7, low / 10000);
+    putFourDigits(p + 11, low % 10000);
     out.count = 15;
     while (out.digit[static_cast<std::size_t>(out.count - 1)] == '0')
         --out.count;
@@ -346,11 +498,23 @@ Extended NumberText::read(std::string_view text) const
     ParsedNumber number;
     if (!parse(text, separatorText.view(), number))
         throwNotANumber(text);
-    ReadResult r; // computeValue fills it
-    computeValue(number, r);
-    if (r.overflow)
-        throwNotANumber(text);
-    return rebuilt(r.value);
+    if (number.isCommon() && number.significantDigits != 0) {
+        // value = w * 10^k; most texts end here, in 64-bit arithmetic
+        std::uint64_t w = number.significand;
+        std::int64_t k = std::int64_t{number.exponent} - static_cast<std::int64_t>(number.fractionDigits.size());
+        if (k > 27 && k - 27 + static_cast<std::int64_t>(number.significantDigits) <= 19) {
+            w *= kPow10[static_cast<std::size_t>(k - 27)];
+            k = 27;
+        }
+        if (kSmallPowersFirst && k >= -27 && k <= 27)
+            return exactPowerProduct(w, k, number.negative);
+        const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
+        if (parts.h != 0)
+            return fromNormalParts(number.negative, parts.h, parts.e);
+        if (!kSmallPowersFirst && k >= -27 && k <= 27)
+            return exactPowerProduct(w, k, number.negative);
+    }
+    return readRest(text, number);
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
@@ -369,18 +533,43 @@ std::string NumberText::write(Extended value) const
             return negative ? "-INF" : "INF";
         return "NAN";
     }
-    int binaryExponent = 0;
     if (biased == 0) {
         if (sig < topBit) // zero or subnormal: below the smallest normal
             return "0";
-        binaryExponent = -16445; // pseudo-denormal, the value of a normal
-    } else {
-        if (sig < topBit)
-            return "NAN";
-        binaryExponent = biased - 16383 - 63;
+        return writeFinite(negative, sig, -16445); // pseudo-denormal, the value of a normal
     }
+    if (sig < topBit)
+        return "NAN";
+    return writeFinite(negative, sig, biased - 16383 - 63);
+}
 
-    const WrittenDigits digits = toWrittenDigits(detail::toDecimal18(sig, binaryExponent));
+// A double is exact in the extended format, always as a normal number: its
+// significand moves to the top of 64 bits.
+std::string NumberText::write(double value) const
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) {
+        if (fraction == 0)
+            return negative ? "-INF" : "INF";
+        return "NAN";
+    }
+    if (biased == 0) {
+        if (fraction == 0)
+            return "0";
+        const int shift = std::countl_zero(fraction);
+        return writeFinite(negative, fraction << shift, -1074 - shift);
+    }
+    return writeFinite(negative, (fraction | (std::uint64_t{1} << 52)) << 11, biased - 1086);
+}
+
+// significand * 2^binaryExponent, the significand's top bit set.
+std::string NumberText::writeFinite(bool negative, std::uint64_t significand, int binaryExponent) const
+{
+    const WrittenDigits digits = toWrittenDigits(detail::toDecimal18(significand, binaryExponent));
     const Utf8Char separatorText(m_separator);
     TextBuilder out;
     if (negative)
@@ -392,14 +581,9 @@ std::string NumberText::write(Extended value) const
     return out.text();
 }
 
-double narrowToDouble(Extended value)
+void detail::throwNarrowingOverflow()
 {
-    // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
-    // ties to even go up there) the result is infinite.
-    const double d = value.toDouble();
-    if (std::isinf(d))
-        throw EOverflow();
-    return d;
+    throw EOverflow();
 }
 
 } // namespace x3cos

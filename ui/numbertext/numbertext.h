@@ -3,6 +3,8 @@
 
 #include "extended.h"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,14 +44,31 @@ public:
     // Infinities and NaNs, which read() never returns, are written "INF",
     // "-INF" and "NAN".
     std::string write(Extended value) const;
-    std::string write(double value) const { return write(Extended(value)); }
+    // The same text as write(Extended(value)), from the double's own bits.
+    std::string write(double value) const;
 
 private:
+    std::string writeFinite(bool negative, std::uint64_t significand, int binaryExponent) const;
+
     char32_t m_separator;
 };
 
+namespace detail {
+[[noreturn]] void throwNarrowingOverflow();
+}
+
 // A value read from a field as the double it is stored in, rounded to
 // nearest. Throws EOverflow when it lies beyond the double range.
-double narrowToDouble(Extended value);
+// (Inline: the 80-bit value goes straight from read() to the rounding,
+// without passing through memory.)
+inline double narrowToDouble(Extended value)
+{
+    // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
+    // ties to even go up there) the result is infinite.
+    const double d = value.toDouble();
+    if (std::isinf(d))
+        detail::throwNarrowingOverflow();
+    return d;
+}
 
 } // namespace x3cos
