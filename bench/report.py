@@ -92,7 +92,8 @@ class Table:
         header = ("figure", "ours", "reference", "ratio", "target", "result")
         print("| " + " | ".join(header) + " |")
         print("|" + "|".join("---" for _ in header) + "|")
-        for row in self.rows:
+        # In the order of their numbers, each number's rows as they were added.
+        for row in sorted(self.rows, key=lambda r: int(r[0].split(".", 1)[0])):
             print("| " + " | ".join(row) + " |")
         met = sum(1 for r in self.rows if r[5] == "met")
         missed = sum(1 for r in self.rows if r[5] == "missed")
