@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace x3cos {
 
@@ -17,21 +18,44 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
     installAccessibleRole<TImage, QAccessible::Graphic>();
 }
 
+int TImage::bitmapScale() const
+{
+    // A fractional ratio would put some logical pixels on more device
+    // pixels than others; such a screen gets the logical-size bitmap.
+    const qreal ratio = devicePixelRatioF();
+    return ratio > 1 && std::floor(ratio) == ratio ? static_cast<int>(ratio) : 1;
+}
+
+QImage TImage::makeBitmap() const
+{
+    const int scale = bitmapScale();
+    QImage created(size() * scale, QImage::Format_RGB32);
+    if (created.isNull())
+        return created;
+    created.setDevicePixelRatio(scale);
+    created.fill(Qt::white);
+    return created;
+}
+
 QImage& TImage::bitmap()
 {
     if (m_picture.isNull()) {
-        // A fractional ratio would put some logical pixels on more device
-        // pixels than others; such a screen gets the logical-size bitmap.
-        const qreal ratio = devicePixelRatioF();
-        const int scale = ratio > 1 && std::floor(ratio) == ratio ? static_cast<int>(ratio) : 1;
-        QImage created(size() * scale, QImage::Format_RGB32);
-        if (created.isNull())
+        QImage prepared = std::exchange(m_prepared, QImage());
+        const int scale = bitmapScale();
+        if (!prepared.isNull() && prepared.size() == size() * scale && prepared.devicePixelRatio() == scale)
+            m_picture = std::move(prepared);
+        else
+            m_picture = makeBitmap();
+        if (m_picture.isNull())
             throw EOutOfResources();
-        created.setDevicePixelRatio(scale);
-        created.fill(Qt::white);
-        m_picture = std::move(created);
     }
     return m_picture;
+}
+
+void TImage::prepareBitmap()
+{
+    if (m_picture.isNull() && m_prepared.isNull())
+        m_prepared = makeBitmap();
 }
 
 void TImage::paintEvent(QPaintEvent*)
