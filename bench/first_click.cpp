@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The first click of Button1 in a fresh process (the graph's font is loaded
 // then), after the window's first frame, and the warm clicks after it in the
-// same process. Prints one line: first=<ns> warm=<median ns> idle_growth=<bytes>.
+// same process. Prints one line:
+//   first=<ns> warm=<median ns> idle_growth=<bytes> click_growth=<bytes>
 //
 // Once it has shown its first frame the window prepares, while it is idle,
 // what the first click would otherwise pay for (GraphPreparation). A user's
 // reaction time always lets that finish, so the first click comes after
 // 100 ms of the event loop running from the first frame on. idle_growth is
-// the resident memory at that click less that at the first frame.
+// the resident memory at that click less that at the first frame, and
+// click_growth what the first click itself adds to it.
 //
 // With --parts it does the same work as the click in its three steps, each
 // timed: the bitmap made on first use, the surface over it (with the graph's
@@ -121,7 +123,9 @@ int main(int argc, char* argv[])
                     median(surfaces), median(draws), idleGrowth);
         return 0;
     }
+    const long beforeClick = x3cos::bench::residentBytes();
     const long long first = timeClick(form);
+    const long clickGrowth = x3cos::bench::residentBytes() - beforeClick;
     QCoreApplication::processEvents();
     std::vector<long long> warm;
     for (int i = 0; i < 51; ++i) {
@@ -129,6 +133,6 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
     }
     std::nth_element(warm.begin(), warm.begin() + 25, warm.end());
-    std::printf("first=%lld warm=%lld idle_growth=%ld\n", first, warm[25], idleGrowth);
+    std::printf("first=%lld warm=%lld idle_growth=%ld click_growth=%ld\n", first, warm[25], idleGrowth, clickGrowth);
     return 0;
 }

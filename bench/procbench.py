@@ -80,7 +80,7 @@ def first_click(build, out):
     log = os.path.splitext(out)[0] + ".log"
     capture = os.path.splitext(out)[0] + ".txt"
     path = os.path.join(build, "bench", "first_click")
-    firsts, warms, growths = [], [], []
+    firsts, warms, growths, click_growths = [], [], [], []
     for _ in range(FIRST_CLICK_RUNS):
         spawn(path, env, log, capture)
         with open(capture) as f:
@@ -88,6 +88,7 @@ def first_click(build, out):
         firsts.append(fields["first"])
         warms.append(fields["warm"])
         growths.append(fields["idle_growth"])
+        click_growths.append(fields["click_growth"])
     parts = []
     for _ in range(FIRST_CLICK_RUNS):
         spawn(path, env, log, capture, ["--parts"])
@@ -96,7 +97,8 @@ def first_click(build, out):
     with open(out, "w") as f:
         json.dump({"first_ns": firsts, "warm_ns": warms, "median_first_ns": statistics.median(firsts),
                    "median_warm_ns": statistics.median(warms), "idle_growth_bytes": growths,
-                   "median_idle_growth_bytes": statistics.median(growths), "parts": parts,
+                   "median_idle_growth_bytes": statistics.median(growths), "click_growth_bytes": click_growths,
+                   "median_click_growth_bytes": statistics.median(click_growths), "parts": parts,
                    "median_parts_ns": {k: statistics.median(p[k] for p in parts) for k in parts[0]}}, f, indent=1)
 
 

@@ -145,7 +145,9 @@ def main(results):
                     first["median_first_ns"] / first["median_warm_ns"], 3.0)
     growth = first["median_idle_growth_bytes"]
     table.plain_row("4. Resident memory the idle time after the first frame adds (the first click's preparation)",
-                    f"{growth / 1e3:,.0f} kB", "—", "—", "≤ 0.6 MB", growth <= 0.6e6)
+                    f"{growth / 1e3:,.0f} kB",
+                    f"the first click adds {first['median_click_growth_bytes'] / 1e3:,.0f} kB more", "—", "≤ 0.6 MB",
+                    growth <= 0.6e6)
     growths = first["idle_growth_bytes"]
     table.notes.append(
         f"The idle time after the first frame, in the {len(growths)} fresh processes: the resident memory grew by "
