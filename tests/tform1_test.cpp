@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -593,9 +594,10 @@ void TForm1Test::graphOnAFractionalDensityScreen()
 
 // Once the window has painted its first frame, and the event loop is idle,
 // it prepares what the first graph click would pay for. Nothing of it shows
-// (the window's pixels, the image's picture and description), the bitmap is
-// made ahead only when it is small, and the click then draws the same graph
-// as ever. Also run with QT_SCALE_FACTOR=2, whose bitmap is too large.
+// (the window's pixels, the image's picture and description), no more of the
+// bitmap is made ahead than the limit allows, and the click then draws the
+// same graph as ever, on a bitmap white throughout. Also run with
+// QT_SCALE_FACTOR=2, whose bitmap is four times as large.
 void TForm1Test::graphPreparedWhenIdleAfterTheFirstFrame()
 {
     TForm1 form(nullptr, 96);
@@ -616,8 +618,10 @@ void TForm1Test::graphPreparedWhenIdleAfterTheFirstFrame()
     QCOMPARE(form.Image1->accessibleDescription(), QStringLiteral("Nothing drawn yet; Button1 draws the graph"));
     const int ratio = form.Image1->bitmapScale();
     const QSize bitmapSize = form.Image1->size() * ratio;
-    const bool small = qsizetype{bitmapSize.width()} * bitmapSize.height() * 4 <= x3cos::GraphPreparation::bitmapLimit;
-    QCOMPARE(form.Image1->hasPreparedBitmap(), small);
+    QVERIFY(form.Image1->hasPreparedBitmap());
+    const qsizetype rowBytes = qsizetype{bitmapSize.width()} * 4;
+    QCOMPARE(form.Image1->preparedRows(),
+             std::min<qsizetype>(bitmapSize.height(), x3cos::GraphPreparation::bitmapLimit / rowBytes));
 
     const BoxSeen box = withErrorBox([&] { form.Button1->click(); });
     QVERIFY2(!box.shown, qPrintable(box.text));

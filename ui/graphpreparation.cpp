@@ -50,41 +50,25 @@ void GraphPreparation::queueNextStep()
     QTimer::singleShot(0, this, &GraphPreparation::runStep);
 }
 
-QImage& GraphPreparation::canvas(QImage& sample)
-{
-    if (QImage* bitmap = m_image.preparedBitmap())
-        return *bitmap;
-    sample = sampleImage(m_image.bitmapScale());
-    return sample;
-}
-
 void GraphPreparation::runStep()
 {
     try {
         switch (m_step) {
-        case Step::Bitmap: {
-            const int scale = m_image.bitmapScale();
-            const QSize size = m_image.size() * scale;
-            if (qsizetype{size.width()} * size.height() * 4 <= bitmapLimit)
-                m_image.prepareBitmap();
+        case Step::Bitmap:
+            m_image.prepareBitmap(bitmapLimit);
             m_step = Step::Font;
             break;
-        }
         case Step::Font: {
-            QImage sample;
-            const QtSurface surface(canvas(sample));
+            QImage sample = sampleImage(m_image.bitmapScale());
+            const QtSurface surface(sample);
             m_step = Step::Glyphs;
             break;
         }
         case Step::Glyphs: {
-            QImage sample;
-            QImage& drawn = canvas(sample);
-            {
-                QtSurface surface(drawn);
-                for (const std::string& text : graphTexts(m_labelText))
-                    surface.textOut(0, 0, text); // each whole in the corner
-            }
-            drawn.fill(Qt::white); // as it was made
+            QImage sample = sampleImage(m_image.bitmapScale());
+            QtSurface surface(sample);
+            for (const std::string& text : graphTexts(m_labelText))
+                surface.textOut(0, 0, text); // each whole on the sample
             m_step = Step::Finished;
             break;
         }
