@@ -151,8 +151,8 @@ def main(results):
     growths = first["idle_growth_bytes"]
     table.notes.append(
         f"The idle time after the first frame, in the {len(growths)} fresh processes: the resident memory grew by "
-        f"{min(growths) / 1e3:,.0f} to {max(growths) / 1e3:,.0f} kB (the bitmap made ahead, 512 kB, the graph "
-        "font's engine, the pages of the font file and of code its first use touches).")
+        f"{min(growths) / 1e3:,.0f} to {max(growths) / 1e3:,.0f} kB (448 KiB of the bitmap made ahead, the "
+        "graph font's engine, the pages of the font file and of code its first use touches).")
     parts = first["median_parts_ns"]
     table.notes.append(
         f"The graph click's steps, first and warm ({len(first['parts'])} fresh processes): the bitmap made on "
