@@ -31,7 +31,7 @@ public:
     // The most of the bitmap made ahead: 448 KiB, 280 of the 313 rows at 96
     // pixels per inch. With the font engine and the pages its first use
     // touches, the window then holds less than 0.6 MB more while idle.
-    static constexpr qsizetype bitmapLimit = 448 * 1024;
+    static constexpr qsizetype bitmapLimit = qsizetype{448} * 1024;
 
     GraphPreparation(TImage& image, LabelText labelText, QObject* parent = nullptr);
 
