@@ -10,9 +10,10 @@
 //    value as a double (narrowToDouble) before reading the next, runs
 //    bisect() and writes the root into Label1;
 //  - Button1Click draws the graph with drawGraph() on a QtSurface over
-//    Image1's bitmap. What its first click alone pays for (the bitmap, the
-//    graph's font and glyphs) is made ahead once the window has shown its
-//    first frame and is idle (GraphPreparation), without showing anything.
+//    Image1's bitmap. What its first click alone pays for (most of the
+//    bitmap, the graph's font and glyphs) is made ahead once the window has
+//    shown its first frame and is idle (GraphPreparation), without showing
+//    anything.
 // Both tell a screen reader what they did (an Announcer), without moving the
 // focus: the root as Label1 shows it, or that the graph is drawn.
 // An exception that escapes a handler is shown by ErrorDisplay, and the
