@@ -84,6 +84,10 @@ class Table:
     def plain_row(self, figure, ours, reference, ratio, target, met):
         self.rows.append((figure, ours, reference, ratio, target, "met" if met else "missed"))
 
+    def info_row(self, figure, ours, reference, ratio):
+        """A row shown for information, without a target."""
+        self.rows.append((figure, ours, reference, f"{ratio:.2f}", "—", "—"))
+
     def print(self):
         header = ("figure", "ours", "reference", "ratio", "target", "result")
         print("| " + " | ".join(header) + " |")
@@ -91,31 +95,38 @@ class Table:
         for row in self.rows:
             print("| " + " | ".join(row) + " |")
         met = sum(1 for r in self.rows if r[5] == "met")
+        missed = sum(1 for r in self.rows if r[5] == "missed")
         if self.notes:
             print()
             print("Without targets, measured in the same run:")
             for note in self.notes:
                 print(f"- {note}")
         print()
-        print(f"{met} targets met, {len(self.rows) - met} missed")
+        print(f"{met} targets met, {missed} missed")
 
 
 def main(results):
     table = Table()
 
-    # 1, 2: the root search
+    # 5: the root search
     root = gbench_medians(os.path.join(results, "root.json"))
     ours = root["BM_Bisect"]["ns"]
     gsl = root["BM_GslBisection"]["ns"]
-    floor = root["BM_Evaluations13"]["ns"]
-    table.ratio_row("1. Root search (0, 1, 0.0001), 13 halvings, vs GSL bisection "
+    floor = root["BM_Evaluations15"]["ns"]
+    table.ratio_row("5. Root search (0, 1, 0.0001), 13 halvings, vs GSL bisection "
                     f"({root['BM_GslBisection']['halvings']:.0f} iterations)", ns(ours), ns(gsl), ours / gsl, 1.0)
-    table.ratio_row("1. Root search vs 13 evaluations of f", ns(ours), ns(floor), ours / floor, 1.3)
+    table.ratio_row("5. Root search vs its 15 evaluations of f, each waiting on the sign before",
+                    ns(ours), ns(floor), ours / floor, 1.05)
+    free = root["BM_Evaluations15Free"]["ns"]
+    chained = root["BM_Evaluations15Chained"]["ns"]
+    table.notes.append(
+        f"Root search: the same 15 evaluations all independent take {ns(free)} (the search {ours / free:.2f} times "
+        f"that), each waiting on the value before through the data {ns(chained)} ({ours / chained:.2f}).")
     per_halving = {name.split("/", 1)[1]: m["ns"] / m["halvings"]
                    for name, m in root.items() if name.startswith("BM_BisectGrowth/")}
     largest = max(per_halving, key=per_halving.get)
     smallest = min(per_halving, key=per_halving.get)
-    table.ratio_row(f"2. Cost per halving over {len(per_halving)} searches: largest / smallest",
+    table.ratio_row(f"5. Cost per halving over {len(per_halving)} searches: largest / smallest",
                     f"{ns(per_halving[largest])} ({largest})", f"{ns(per_halving[smallest])} ({smallest})",
                     per_halving[largest] / per_halving[smallest], 1.5)
 
@@ -160,42 +171,67 @@ def main(results):
         f"{ns(parts['first_surface'])} and {ns(parts['warm_surface'])}, the drawing {ns(parts['first_draw'])} and "
         f"{ns(parts['warm_draw'])}.")
 
-    # 6: start-up
-    for name, label in (("startup-offscreen.json", "offscreen"), ("startup-xcb.json", "xcb on Xvfb")):
-        start = load(results, name)
-        runs = len(start["x3cos"]["runs"]["seconds"])
-        x, m = start["x3cos"], start["minimal"]
-        table.ratio_row(f"6. Start-up to the first frame, {label}, {runs} runs, vs an empty window",
-                        ns(x["median_seconds"] * 1e9), ns(m["median_seconds"] * 1e9),
-                        x["median_seconds"] / m["median_seconds"], 1.15)
-        table.ratio_row(f"6. Peak resident memory, {label}, vs an empty window", mib(x["median_maxrss_kib"]),
-                        mib(m["median_maxrss_kib"]), x["median_maxrss_kib"] / m["median_maxrss_kib"], 1.10)
-        t = start["text"]
-        table.notes.append(
-            f"Start-up, {label}: the empty window with a label, a button and an entry field in it takes "
-            f"{ns(t['median_seconds'] * 1e9)} and {mib(t['median_maxrss_kib'])} "
-            f"({t['median_seconds'] / m['median_seconds']:.2f} and "
-            f"{t['median_maxrss_kib'] / m['median_maxrss_kib']:.2f} times the empty window); the program takes "
-            f"{x['median_seconds'] / t['median_seconds']:.2f} and {x['median_maxrss_kib'] / t['median_maxrss_kib']:.2f} "
-            "times that window.")
+    # 1, 3: start-up to the first frame, seen from another X client; in process, offscreen, as information
+    frame = load(results, "firstframe.json")
+    programs = frame["programs"]
+    x, text, empty = programs["x3cos"], programs["text"], programs["minimal"]
+    seconds, memory = x["median_seconds"], x["median_hwm_kib"]
+    table.ratio_row(f"1. Start-up to the first frame (Xvfb, {frame['runs']} runs) vs a window with a label, "
+                    "a button and a field", ns(seconds * 1e9), ns(text["median_seconds"] * 1e9),
+                    seconds / text["median_seconds"], 1.03)
+    table.ratio_row("1. Peak resident memory at the first frame vs that window", mib(memory),
+                    mib(text["median_hwm_kib"]), memory / text["median_hwm_kib"], 1.02)
+    table.info_row("1. Start-up to the first frame vs an empty window", ns(seconds * 1e9),
+                   ns(empty["median_seconds"] * 1e9), seconds / empty["median_seconds"])
+    table.info_row("1. Peak resident memory at the first frame vs an empty window", mib(memory),
+                   mib(empty["median_hwm_kib"]), memory / empty["median_hwm_kib"])
+    for name, label in (("galculator", "galculator (GTK 3)"), ("kmplot", "kmplot (Qt 5, KDE)")):
+        peer = programs[name]
+        table.ratio_row(f"3. Start-up to the first frame vs {label}", ns(seconds * 1e9),
+                        ns(peer["median_seconds"] * 1e9), seconds / peer["median_seconds"], 0.5)
+        table.ratio_row(f"3. Peak resident memory at the first frame vs {label}", mib(memory),
+                        mib(peer["median_hwm_kib"]), memory / peer["median_hwm_kib"], 1.0)
+    table.notes.append(
+        "Peak resident memory once each window had been idle for " f"{frame['quiet_seconds']:g} s: " +
+        ", ".join(f"{label} {mib(programs[name]['median_end_hwm_kib'])}" for name, label in (
+            ("x3cos", "x3cos"), ("text", "the window with a label, a button and a field"),
+            ("minimal", "the empty window"), ("galculator", "galculator"), ("kmplot", "kmplot"))) + ".")
+    start = load(results, "startup-offscreen.json")
+    x, m, t = start["x3cos"], start["minimal"], start["text"]
+    table.notes.append(
+        f"Start-up in process, offscreen ({len(x['runs']['seconds'])} runs, to the turn of the event loop after "
+        f"the first paint): x3cos {ns(x['median_seconds'] * 1e9)} and {mib(x['median_maxrss_kib'])}, the window "
+        f"with a label, a button and a field {ns(t['median_seconds'] * 1e9)} and {mib(t['median_maxrss_kib'])} "
+        f"({x['median_seconds'] / t['median_seconds']:.2f} and "
+        f"{x['median_maxrss_kib'] / t['median_maxrss_kib']:.2f} times), the empty window "
+        f"{ns(m['median_seconds'] * 1e9)} and {mib(m['median_maxrss_kib'])}.")
 
-    # 7: a long session
+    # 8: a long session
     session = load(results, "session.json")
     runs = session["runs"]
     growth = statistics.median(r["rss_end"] - r["rss_start"] for r in runs)
-    table.plain_row(f"7. Session, 10,000 clicks of each button ({len(runs)} runs): resident memory growth",
+    table.plain_row(f"8. Session, 10,000 clicks of each button ({len(runs)} runs): resident memory growth",
                     f"{growth / 1e3:,.0f} kB", f"{statistics.median(r['rss_start'] for r in runs) / 2**20:.1f} MiB at start",
                     "—", "< 1 MB", growth < 1e6)
-    for key, label in (("root", "Button2 (root)"), ("graph", "Button1 (graph)")):
-        p99 = statistics.median(r[key + "_p99"] for r in runs)
-        median = statistics.median(r[key + "_median"] for r in runs)
-        table.ratio_row(f"7. Session, {label} clicks: 99th percentile vs median", ns(p99), ns(median),
-                        p99 / median, 2.0)
-    spin_p99 = statistics.median(r["spin_p99"] for r in runs)
-    spin_median = statistics.median(r["spin_median"] for r in runs)
-    table.notes.append(
-        f"Session: a plain computation sized to a root click, timed in the same rounds: median {ns(spin_median)}, "
-        f"99th percentile {ns(spin_p99)} ({spin_p99 / spin_median:.2f} times the median).")
+    spread = {key: statistics.median(r[key + "_p99"] / r[key + "_median"] for r in runs)
+              for key in ("root", "graph", "spin")}
+    median = {key: statistics.median(r[key + "_median"] for r in runs) for key in ("root", "spin")}
+    table.ratio_row("8. Session, Button2 (root) clicks, 99th percentile / median, vs the same of a plain "
+                    f"computation as long ({ns(median['spin'])} against {ns(median['root'])}), in the same rounds",
+                    f"{spread['root']:.2f}", f"{spread['spin']:.2f}", spread["root"] / spread["spin"], 1.2)
+    table.ratio_row("8. Session, Button1 (graph) clicks: 99th percentile vs median",
+                    ns(statistics.median(r["graph_p99"] for r in runs)),
+                    ns(statistics.median(r["graph_median"] for r in runs)), spread["graph"], 2.0)
+
+    # 9: the extended format in software
+    portable_root = gbench_medians(os.path.join(results, "root-portable.json"))["BM_Bisect"]["ns"]
+    table.ratio_row("9. Root search (0, 1, 0.0001), the extended format in software vs on the x87 unit",
+                    ns(portable_root), ns(ours), portable_root / ours, 3.0)
+    portable_text = gbench_medians(os.path.join(results, "numbertext-portable.json"))["BM_ReadNumberText"]
+    portable_read = portable_text["ns"] / portable_text["texts"]
+    table.ratio_row(f"9. Reading a field's text ({count} texts), per text, the extended format in software "
+                    "vs on the x87 unit", ns(portable_read), ns(per_text["BM_ReadNumberText"]),
+                    portable_read / per_text["BM_ReadNumberText"], 3.0)
 
     print(f"x3cos benchmarks, {time.strftime('%Y-%m-%d')}, {machine()}")
     print()

@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -86,9 +87,9 @@ void BM_GslBisection(benchmark::State& state)
 }
 BENCHMARK(BM_GslBisection);
 
-// The midpoints bisect(0, 1, 0.0001) evaluates f at, in its order: the
-// search itself run over f with every argument written down, less the two
-// ends it evaluates first.
+// The arguments bisect(0, 1, 0.0001) evaluates f at, in its order: the
+// search itself run over f with every argument written down (both ends,
+// then each midpoint).
 std::vector<double> recordedArguments;
 
 x3cos::Extended recordingStudiedFunction(double x)
@@ -97,21 +98,55 @@ x3cos::Extended recordingStudiedFunction(double x)
     return x3cos::studiedFunction(x);
 }
 
-std::vector<double> typicalMidpoints()
+std::vector<double> typicalArguments()
 {
     recordedArguments.clear();
     (void)x3cos::bisect(typicalA, typicalB, typicalTolerance, recordingStudiedFunction);
-    return {recordedArguments.begin() + 2, recordedArguments.end()};
+    return recordedArguments;
 }
 
-// The floor: the 13 evaluations of f at those midpoints and nothing else.
-void BM_Evaluations13(benchmark::State& state)
+// The floor: the 15 evaluations of f the search makes and nothing else,
+// each argument after the first taken only once the sign of f at the one
+// before is known, through a branch on that sign, as in the search. The
+// search cannot know its next midpoint before that sign: it may run ahead
+// on a guessed branch, and so may this loop, but no further. (Both sides of
+// the branch take the recorded argument, from two copies the compiler
+// cannot tell are equal; a wrong guess costs the same either way.)
+void BM_Evaluations15(benchmark::State& state)
 {
-    const std::vector<double> points = typicalMidpoints();
-    if (points.size() != 13) {
-        std::fprintf(stderr, "expected 13 midpoints, got %zu\n", points.size());
+    const std::vector<double> points = typicalArguments();
+    if (points.size() != 15) {
+        std::fprintf(stderr, "expected 15 arguments, got %zu\n", points.size());
         std::abort();
     }
+    const std::vector<double> copy = points;
+    for (auto _ : state) {
+        double x = points[0];
+        opaque(x);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const x3cos::Extended y = x3cos::studiedFunction(x);
+            if (y < x3cos::Extended()) {
+                x = points[i];
+                opaque(x); // keeps this a branch, not a select
+            } else {
+                x = copy[i];
+            }
+        }
+        x3cos::Extended last = x3cos::studiedFunction(x);
+        opaque(last);
+    }
+    state.counters["evaluations"] = static_cast<double>(points.size());
+}
+BENCHMARK(BM_Evaluations15);
+
+// Two bounds on that floor, shown beside it: the same evaluations all
+// independent of each other, free to overlap as far as the processor
+// allows (below what a search can do), and each argument waiting on the
+// value before it through the data, so that nothing runs ahead (above what
+// a search with a well-guessed branch needs).
+void BM_Evaluations15Free(benchmark::State& state)
+{
+    const std::vector<double> points = typicalArguments();
     for (auto _ : state) {
         for (double x : points) {
             opaque(x);
@@ -121,7 +156,24 @@ void BM_Evaluations13(benchmark::State& state)
     }
     state.counters["evaluations"] = static_cast<double>(points.size());
 }
-BENCHMARK(BM_Evaluations13);
+BENCHMARK(BM_Evaluations15Free);
+
+void BM_Evaluations15Chained(benchmark::State& state)
+{
+    const std::vector<double> points = typicalArguments();
+    double zero = 0;
+    for (auto _ : state) {
+        opaque(zero);
+        double carry = 0; // always 0, but only known once the value before it is
+        for (double x : points) {
+            const x3cos::Extended y = x3cos::studiedFunction(x + carry);
+            carry = (y * x3cos::Extended(zero)).toDouble();
+        }
+        opaque(carry);
+    }
+    state.counters["evaluations"] = static_cast<double>(points.size());
+}
+BENCHMARK(BM_Evaluations15Chained);
 
 // Cost growth: the whole search on (0, 1) to shrinking tolerances, and to 0
 // on the widest interval the doubles allow.

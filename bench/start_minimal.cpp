@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The reference for the program's start-up: a minimal Qt Widgets program
 // showing one empty window of the program's size at its place, leaving the
-// process as soon as that window's first frame is painted.
+// process as soon as that window's first frame is painted (or, with --stay-open,
+// going on until it is ended).
 
 #include "window.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QWidget window;
     window.setGeometry(192, 114, 783, 540);
-    const x3cos::bench::FirstFrame frame(window, x3cos::bench::FirstFrame::Then::Exit);
+    const x3cos::bench::FirstFrame frame(window, x3cos::bench::thenFromArguments(argc, argv));
     window.show();
     return application.exec();
 }

@@ -3,7 +3,7 @@
 // label, a button and an entry field in it, the Qt widgets that show text.
 // It tells how much of the program's start-up is Qt's text and fonts
 // starting. Leaves the process as soon as the window's first frame is
-// painted.
+// painted, or with --stay-open goes on until it is ended.
 
 #include "window.h"
 
@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     edit->setGeometry(648, 32, 81, 21);
     auto* button = new QPushButton(QStringLiteral("Button1"), &window);
     button->setGeometry(280, 408, 201, 57);
-    const x3cos::bench::FirstFrame frame(window, x3cos::bench::FirstFrame::Then::Exit);
+    const x3cos::bench::FirstFrame frame(window, x3cos::bench::thenFromArguments(argc, argv));
     window.show();
     return application.exec();
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace x3cos::bench {
@@ -61,6 +62,14 @@ private:
     bool m_shown = false;
     long m_residentAtFrame = -1;
 };
+
+// How a reference window ends: at its first frame, or, given --stay-open as
+// its first argument, when it is ended from outside (for a measurement that
+// watches the window from another X client).
+inline FirstFrame::Then thenFromArguments(int argc, char* argv[])
+{
+    return argc > 1 && std::strcmp(argv[1], "--stay-open") == 0 ? FirstFrame::Then::Mark : FirstFrame::Then::Exit;
+}
 
 // Runs the event loop until the window has shown its first frame; false
 // after 10 s without one.

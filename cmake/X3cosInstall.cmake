@@ -162,7 +162,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The shared libraries the binary links (Qt Widgets, Gui, Core, the C++
 # run-time) come from dpkg-shlibdeps. What it cannot see is loaded at run
-# time: the SVG icon engine and image plugin (the window icon), and a font
+# time: the SVG image plugin (icons of the desktop's icon theme, such as the
+# error box's, which may be SVG; the window icon is built in), and a font
 # for the labels and the graph's numbers.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-dejavu-core")

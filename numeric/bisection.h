@@ -69,18 +69,20 @@ BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNe
     if (a > b)
         std::swap(a, b);
 
-    // f at the left end is kept: it changes only when the left end moves,
-    // and then to the value just computed at the midpoint.
-    E fa = f(a);
+    // Only the sign of f at the left end is kept, and it never changes: the
+    // left end moves only to a midpoint at which f has that same sign. No
+    // extended value is kept from one pass to the next (each would be
+    // stored and loaded again around every call of f).
+    const E fa = f(a);
     if (fa.isZero())
         return {E(a), 0, a, a};
     const E fb = f(b);
     if (fb.isZero())
         return {E(b), 0, b, b};
-    if (isNegative(fa) == isNegative(fb))
+    const bool leftNegative = isNegative(fa);
+    if (leftNegative == isNegative(fb))
         throw NoSignChange(a, b);
 
-    const E limit(tolerance);
     int halvings = 0;
     for (;;) {
         const double c = (E(a) + E(b)).half().toDouble();
@@ -90,13 +92,11 @@ BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNe
         const E fc = f(c);
         if (fc.isZero())
             return {E(c), halvings, c, c};
-        if (isNegative(fa) == isNegative(fc)) {
+        if (isNegative(fc) == leftNegative)
             a = c;
-            fa = fc;
-        } else {
+        else
             b = c;
-        }
-        if ((E(b) - E(a)).half() < limit)
+        if ((E(b) - E(a)).half() < E(tolerance))
             break;
     }
     return {(E(a) + E(b)).half(), halvings, a, b};

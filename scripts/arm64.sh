@@ -58,7 +58,7 @@ export DEBIAN_FRONTEND=noninteractive
 dpkg --add-architecture arm64
 wanted=(build-essential cmake pkg-config file dpkg-dev g++-aarch64-linux-gnu qemu-user-static
         qt6-base-dev-tools librsvg2-bin locales xvfb xauth xdotool x11-apps x11-utils netpbm python3
-        desktop-file-utils weston openbox xfwm4 metacity dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+        desktop-file-utils weston openbox xfwm4 metacity dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xcffib
         gnome-themes-extra
         libc6-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64 qt6-base-dev:arm64
         libxcb1-dev:arm64 libqt6svg6:arm64 qt6-wayland:arm64 qt6-gtk-platformtheme:arm64 adwaita-qt6:arm64

@@ -17,7 +17,14 @@ options=(-DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON)
 echo "Building the benchmarks in $build"
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target \
-  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal start_text >/dev/null
+  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal start_text x3cos >/dev/null
+# The same root search and reading with the extended format in software,
+# the path of every processor without the x87 unit.
+portable=${X3COS_BENCH_PORTABLE_BUILD_DIR:-build-bench-portable}
+echo "Building the software extended format's benchmarks in $portable"
+cmake -S . -B "$portable" -DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON -DX3COS_PORTABLE_EXTENDED=ON \
+  -DX3COS_BUILD_GUI=OFF -DX3COS_BUILD_TESTS=OFF >/dev/null
+cmake --build "$portable" -j"$(nproc)" --target root_bench numbertext_bench >/dev/null
 
 results=$build/bench-results
 rm -rf "$results"
@@ -33,21 +40,27 @@ gbench() {
   local name=$1 program=$2
   shift 2
   echo "Running $name"
-  "$build/bench/$program" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
+  "${bench_build:-$build}/bench/$program" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" \
     >"$results/$name.txt" 2>"$results/$name.log"
 }
 gbench root root_bench
 gbench numbertext numbertext_bench
+bench_build=$portable gbench root-portable root_bench --benchmark_filter='^BM_Bisect$'
+bench_build=$portable gbench numbertext-portable numbertext_bench --benchmark_filter='^BM_ReadNumberText$'
 QT_QPA_PLATFORM=offscreen gbench graph graph_bench
 
 echo "Running the first click, the session and the start-up (offscreen)"
 QT_QPA_PLATFORM=offscreen python3 bench/procbench.py firstclick "$build" "$results/firstclick.json"
 QT_QPA_PLATFORM=offscreen python3 bench/procbench.py session "$build" "$results/session.json"
 python3 bench/procbench.py startup "$build" offscreen "$results/startup-offscreen.json"
-echo "Running the start-up (xcb, on one Xvfb display)"
-scripts/with-xvfb.sh python3 bench/procbench.py startup "$build" xcb "$results/startup-xcb.json"
+# The program, the reference windows and the peers, seen from another X
+# client: one Xvfb display without a window manager and one D-Bus session for
+# the whole run, every program started the same way.
+echo "Running the start-up to the first frame (x3cos, reference windows, galculator, kmplot; Xvfb)"
+scripts/with-xvfb.sh dbus-run-session -- bench/firstframe.py startup "$build" "$results/firstframe.json" \
+  >"$results/firstframe-session.log" 2>&1 || { tail -n 5 "$results/firstframe-session.log" >&2; exit 1; }
 
 echo
 python3 bench/report.py "$results" | tee "$results/table.md"

@@ -7,13 +7,14 @@
 # needs no network.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libqt6svg6 fonts-dejavu-core librsvg2-bin)
-# librsvg2-bin: rsvg-convert, which makes the PNG icons from the SVG one.
+build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libqt6svg6 fonts-dejavu-core librsvg2-bin python3)
+# librsvg2-bin: rsvg-convert, which makes the PNG icons from the SVG one;
+# python3: cmake/pngtoargb.py, which makes the window icon's pixels from them.
 # libxcb1-dev: the window asks an X11 window manager for its frame.
 run=(xvfb xauth xdotool x11-apps netpbm python3)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
       qt6-wayland weston qt6-gtk-platformtheme gnome-themes-extra adwaita-qt6
-      dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+      dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xcffib
       openbox xfwm4 metacity x11-utils
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind libbenchmark-dev libgsl-dev
       lintian appstream man-db groff-base debootstrap
@@ -36,7 +37,12 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
 # theme, GTK's dark Adwaita and the Adwaita-Dark Qt style: the window under
 # dark themes (darktheme_test). Google Benchmark and GSL: the benchmarks,
 # which the first stage builds.
-bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind)
+bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind python3-xcffib dbus-daemon at-spi2-core galculator kmplot)
+# python3-xcffib: bench/firstframe.py, the start-up seen from another X
+# client (also tests/firstframe_test.py). galculator and kmplot: the programs
+# a user would otherwise open, measured the same way; all of them in one
+# D-Bus session (dbus-daemon) with the accessibility bus (at-spi2-core) a
+# desktop has.
 # dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
 package=(dpkg-dev file)
 

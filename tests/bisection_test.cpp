@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "bisection.h"
+#include "splitmix.h"
 #include "studiedfunction.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <iomanip>
 #include <ostream>
@@ -172,6 +174,122 @@ TEST(Bisection, ComparesSignsNotTheirProduct)
     EXPECT_GE(r.right, 0.3);
     EXPECT_LT(r.right - r.left, 2e-6);
 }
+
+// The search as first written, step by step: f kept at the left end and
+// compared with f at each midpoint. The search must give the same bits.
+Bisection plainSearch(double a, double b, double tolerance, x3cos::Function f)
+{
+    if (a > b)
+        std::swap(a, b);
+    Extended fa = f(a);
+    if (fa.isZero())
+        return {Extended(a), 0, a, a};
+    const Extended fb = f(b);
+    if (fb.isZero())
+        return {Extended(b), 0, b, b};
+    if (fa.signbit() == fb.signbit())
+        throw x3cos::NoSignChange(a, b);
+    int halvings = 0;
+    for (;;) {
+        const double c = (Extended(a) + Extended(b)).half().toDouble();
+        ++halvings;
+        if (c == a || c == b)
+            break;
+        const Extended fc = f(c);
+        if (fc.isZero())
+            return {Extended(c), halvings, c, c};
+        if (fa.signbit() == fc.signbit()) {
+            a = c;
+            fa = fc;
+        } else {
+            b = c;
+        }
+        if ((Extended(b) - Extended(a)).half() < Extended(tolerance))
+            break;
+    }
+    return {(Extended(a) + Extended(b)).half(), halvings, a, b};
+}
+
+double fromBits(std::uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// An end: mostly near the root 0.8654..., some anywhere in the doubles.
+double randomEnd(x3cos::testing::Random& random)
+{
+    switch (random.below(4)) {
+    case 0: return 0.8654740331016144 + (static_cast<double>(random.next() >> 11) * 0x1p-53 - 0.5) * 0x1p-20;
+    case 1: return (static_cast<double>(random.next() >> 11) * 0x1p-53 - 0.5) * 8;
+    case 2: return std::ldexp(static_cast<double>(random.next() >> 11) * 0x1p-53, static_cast<int>(random.below(2000)) - 1000) * (random.below(2) ? 1 : -1);
+    default: {
+        const double x = fromBits(random.next());
+        return std::isfinite(x) ? x : 1.0;
+    }
+    }
+}
+
+double randomTolerance(x3cos::testing::Random& random)
+{
+    switch (random.below(3)) {
+    case 0: return std::ldexp(1.0, -static_cast<int>(random.below(60)));
+    case 1: return std::ldexp(static_cast<double>(random.next() >> 11) * 0x1p-53, -static_cast<int>(random.below(1100)));
+    default: return static_cast<double>(random.below(3)) - 1; // -1, 0 or 1
+    }
+}
+
+struct Outcome {
+    Bisection result;
+    bool noSignChange = false;
+};
+
+template <class Search>
+Outcome outcomeOf(Search search)
+{
+    try {
+        return {search(), false};
+    } catch (const x3cos::NoSignChange& e) {
+        Outcome o;
+        o.noSignChange = true;
+        o.result.left = e.left();
+        o.result.right = e.right();
+        return o;
+    }
+}
+
+void expectSameOutcome(const char* search, const Outcome& got, const Outcome& expected, double a, double b,
+                       double tolerance)
+{
+    SCOPED_TRACE(testing::Message() << search << std::hexfloat << " (" << a << ", " << b << ", " << tolerance << ")");
+    ASSERT_EQ(got.noSignChange, expected.noSignChange);
+    EXPECT_EQ(got.result.root.signExponent(), expected.result.root.signExponent());
+    EXPECT_EQ(got.result.root.significand(), expected.result.root.significand());
+    EXPECT_EQ(got.result.halvings, expected.result.halvings);
+    EXPECT_EQ(std::memcmp(&got.result.left, &expected.result.left, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&got.result.right, &expected.result.right, sizeof(double)), 0);
+}
+
+Extended studied(double x) { return x3cos::studiedFunction(x); }
+
+TEST(Bisection, SameBitsAsThePlainSearch)
+{
+    x3cos::testing::Random random(0x5EA7C4);
+    for (int i = 0; i < 3000; ++i) {
+        double a = randomEnd(random);
+        double b = randomEnd(random);
+        if (random.below(2) == 0) // bracket the root most of the time
+            std::swap(a, b);
+        const double tolerance = randomTolerance(random);
+        const Outcome expected = outcomeOf([&] { return plainSearch(a, b, tolerance, studied); });
+        expectSameOutcome("bisect", outcomeOf([&] { return bisect(a, b, tolerance); }), expected, a, b, tolerance);
+        expectSameOutcome("bisect over f", outcomeOf([&] { return bisect(a, b, tolerance, studied); }), expected, a, b, tolerance);
+        expectSameOutcome("bisect over a line", outcomeOf([&] { return bisect(a, b, tolerance, tinyLine); }),
+                          outcomeOf([&] { return plainSearch(a, b, tolerance, tinyLine); }), a, b, tolerance);
+    }
+}
+
 
 TEST(Bisection, RefusesNonFiniteInput)
 {

@@ -4,8 +4,8 @@
 
 #include "application.h"
 #include "errordisplay.h"
-#include "graphpreparation.h"
 #include "graph.h"
+#include "graphpreparation.h"
 #include "numbertext.h"
 #include "qtsurface.h"
 #include "tform1.h"
@@ -119,6 +119,7 @@ private slots:
     void boxText();
     void applicationTitle_data();
     void applicationTitle();
+    void windowIconSizes();
 };
 
 void TForm1Test::layout_data()
@@ -683,6 +684,21 @@ void TForm1Test::applicationTitle()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(x3cos::applicationTitle(path), title);
+}
+
+// The sizes the window manager is given, each the icon's picture: clear in
+// the corner outside the rounded square, opaque in the middle.
+void TForm1Test::windowIconSizes()
+{
+    const QIcon icon = qApp->windowIcon();
+    const QList<QSize> sizes{{16, 16}, {32, 32}, {64, 64}, {128, 128}};
+    QCOMPARE(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes) {
+        const QImage image = icon.pixmap(size).toImage();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(size.width() / 2, size.height() / 2)), 255);
+    }
 }
 
 QTEST_MAIN(TForm1Test)

@@ -1,27 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "application.h"
 
+#include "windowiconpixels.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-
-// The icon lives in a resource of this static library; make sure it is linked
-// in and registered.
-static void registerResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
+#include <QImage>
+#include <QPixmap>
 
 namespace x3cos {
 
+QIcon windowIcon()
+{
+    // The pixels are drawn from resources/x3cos.svg when building: showing
+    // them needs no SVG engine, and QImage uses them where they are.
+    QIcon icon;
+    for (const windowicon::Picture& picture : windowicon::pictures) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.side, picture.side,
+                           qsizetype{4} * picture.side, QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 void setUpApplication(QApplication& application)
 {
-    registerResources();
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
-    const QString iconPath = QStringLiteral(":/icons/MAINICON.svg");
-    if (QFile::exists(iconPath))
-        application.setWindowIcon(QIcon(iconPath));
+    application.setWindowIcon(windowIcon());
 }
 
 QString applicationTitle(const QString& executablePath)

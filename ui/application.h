@@ -4,12 +4,18 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 
 namespace x3cos {
 
 // Gives the application its title (from the executable's file name) and its
-// icon (the MAINICON resource, or the system's default when it is missing).
+// icon (windowIcon()).
 void setUpApplication(QApplication& application);
+
+// The program's icon, the picture of resources/x3cos.svg, at the sizes an
+// X11 window manager is given with the window: 16, 32, 64 and 128 pixels
+// square.
+QIcon windowIcon();
 
 // The application's title, shown on its taskbar button and as the error
 // box's caption: the executable's file name without its folder, cut at its

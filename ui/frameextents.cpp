@@ -93,13 +93,9 @@ std::unique_ptr<FrameExtents> FrameExtents::create(QWindow* window, std::functio
     auto x = std::make_unique<Connection>();
     x->c = x11->connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x->c, xcb_query_tree(x->c, id), nullptr);
-    if (!tree)
-        return nullptr;
-    x->root = tree->root;
-    std::free(tree);
-    // All the names asked at once, and then all the answers taken: one
-    // round trip.
+    // The window's root and all the names asked at once, and then all the
+    // answers taken: one round trip.
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(x->c, id);
     constexpr std::array names{"_NET_FRAME_EXTENTS",          "_NET_REQUEST_FRAME_EXTENTS",
                                "_NET_SUPPORTED",              "_NET_SUPPORTING_WM_CHECK",
                                "_NET_WM_STATE",               "_NET_WM_STATE_MAXIMIZED_VERT",
@@ -107,6 +103,14 @@ std::unique_ptr<FrameExtents> FrameExtents::create(QWindow* window, std::functio
     std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i)
         cookies[i] = xcb_intern_atom(x->c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x->c, treeCookie, nullptr);
+    if (!tree) {
+        for (const xcb_intern_atom_cookie_t cookie : cookies)
+            xcb_discard_reply(x->c, cookie.sequence);
+        return nullptr;
+    }
+    x->root = tree->root;
+    std::free(tree);
     std::array<xcb_atom_t, names.size()> atoms{};
     for (std::size_t i = 0; i < names.size(); ++i) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(x->c, cookies[i], nullptr);
