@@ -5,9 +5,10 @@
 //   first=<ns> warm=<median ns> idle_growth=<bytes> click_growth=<bytes>
 //
 // Once it has shown its first frame the window prepares, while it is idle,
-// what the first click would otherwise pay for (GraphPreparation). A user's
-// reaction time always lets that finish, so the first click comes after
-// 100 ms of the event loop running from the first frame on. idle_growth is
+// what the first click would otherwise pay for (GraphPreparation: from 50 ms
+// after the frame on, about 1.5 ms of work). A user's reaction time always
+// lets that finish, so the first click comes after 100 ms of the event loop
+// running from the first frame on. idle_growth is
 // the resident memory at that click less that at the first frame, and
 // click_growth what the first click itself adds to it.
 //

@@ -162,7 +162,7 @@ def main(results):
     growths = first["idle_growth_bytes"]
     table.notes.append(
         f"The idle time after the first frame, in the {len(growths)} fresh processes: the resident memory grew by "
-        f"{min(growths) / 1e3:,.0f} to {max(growths) / 1e3:,.0f} kB (448 KiB of the bitmap made ahead, the "
+        f"{min(growths) / 1e3:,.0f} to {max(growths) / 1e3:,.0f} kB (the part of the bitmap made ahead, the "
         "graph font's engine, the pages of the font file and of code its first use touches).")
     parts = first["median_parts_ns"]
     table.notes.append(

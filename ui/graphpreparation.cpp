@@ -42,7 +42,7 @@ void GraphPreparation::start()
     if (started())
         return;
     m_step = Step::Bitmap;
-    queueNextStep();
+    QTimer::singleShot(settleTime, this, &GraphPreparation::runStep);
 }
 
 void GraphPreparation::queueNextStep()
