@@ -5,8 +5,10 @@
   procbench.py startup BUILD PLATFORM OUT.json   start-up time and peak memory
                                                  of start_x3cos, start_minimal
                                                  and start_text, interleaved
-  procbench.py firstclick BUILD OUT.json         first_click in fresh processes,
-                                                 and its --parts
+  procbench.py firstclick BUILD OUT.json         first_click in fresh processes
+                                                 (with the resident memory the
+                                                 idle time after the first frame
+                                                 added), and its --parts
   procbench.py session BUILD OUT.json            session runs
 
 Each program runs on the platform plugin in QT_QPA_PLATFORM (startup sets it
@@ -78,13 +80,15 @@ def first_click(build, out):
     log = os.path.splitext(out)[0] + ".log"
     capture = os.path.splitext(out)[0] + ".txt"
     path = os.path.join(build, "bench", "first_click")
-    firsts, warms = [], []
+    firsts, warms, growths, click_growths = [], [], [], []
     for _ in range(FIRST_CLICK_RUNS):
         spawn(path, env, log, capture)
         with open(capture) as f:
             fields = parse_fields(f.read())
         firsts.append(fields["first"])
         warms.append(fields["warm"])
+        growths.append(fields["idle_growth"])
+        click_growths.append(fields["click_growth"])
     parts = []
     for _ in range(FIRST_CLICK_RUNS):
         spawn(path, env, log, capture, ["--parts"])
@@ -92,7 +96,9 @@ def first_click(build, out):
             parts.append(parse_fields(f.read()))
     with open(out, "w") as f:
         json.dump({"first_ns": firsts, "warm_ns": warms, "median_first_ns": statistics.median(firsts),
-                   "median_warm_ns": statistics.median(warms), "parts": parts,
+                   "median_warm_ns": statistics.median(warms), "idle_growth_bytes": growths,
+                   "median_idle_growth_bytes": statistics.median(growths), "click_growth_bytes": click_growths,
+                   "median_click_growth_bytes": statistics.median(click_growths), "parts": parts,
                    "median_parts_ns": {k: statistics.median(p[k] for p in parts) for k in parts[0]}}, f, indent=1)
 
 

@@ -158,9 +158,19 @@ def main(results):
     table.ratio_row(f"5. Graph click (warm, offscreen) vs {graph['BM_CurveEvaluations']['points']:,.0f} "
                     "evaluations of f in double", ns(click), ns(curve), click / curve, 2.0)
     first = load(results, "firstclick.json")
-    table.ratio_row(f"5. First graph click, {len(first['first_ns'])} fresh processes, vs the warm click",
-                    ns(first["median_first_ns"]), ns(first["median_warm_ns"]),
+    table.ratio_row(f"4. First graph click, {len(first['first_ns'])} fresh processes, after 100 ms idle from the "
+                    "first frame, vs the warm click", ns(first["median_first_ns"]), ns(first["median_warm_ns"]),
                     first["median_first_ns"] / first["median_warm_ns"], 3.0)
+    growth = first["median_idle_growth_bytes"]
+    table.plain_row("4. Resident memory the idle time after the first frame adds (the first click's preparation)",
+                    f"{growth / 1e3:,.0f} kB",
+                    f"the first click adds {first['median_click_growth_bytes'] / 1e3:,.0f} kB more", "—", "≤ 0.6 MB",
+                    growth <= 0.6e6)
+    growths = first["idle_growth_bytes"]
+    table.notes.append(
+        f"The idle time after the first frame, in the {len(growths)} fresh processes: the resident memory grew by "
+        f"{min(growths) / 1e3:,.0f} to {max(growths) / 1e3:,.0f} kB (the part of the bitmap made ahead, the "
+        "graph font's engine, the pages of the font file and of code its first use touches).")
     parts = first["median_parts_ns"]
     table.notes.append(
         f"The graph click's steps, first and warm ({len(first['parts'])} fresh processes): the bitmap made on "

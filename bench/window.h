@@ -33,6 +33,8 @@ public:
     FirstFrame(QWidget& window, Then then) : m_then(then) { window.installEventFilter(this); }
 
     bool shown() const noexcept { return m_shown; }
+    // The resident memory once the first frame was done, in bytes.
+    long residentAtFrame() const noexcept { return m_residentAtFrame; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -47,6 +49,7 @@ protected:
                         std::fflush(nullptr);
                         std::_Exit(0);
                     }
+                    m_residentAtFrame = x3cos::testing::residentBytes();
                 },
                 Qt::QueuedConnection);
         }
@@ -57,6 +60,7 @@ private:
     Then m_then;
     bool m_seen = false;
     bool m_shown = false;
+    long m_residentAtFrame = -1;
 };
 
 // How a reference window ends: at its first frame, or, given --stay-open as

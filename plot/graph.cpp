@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 namespace x3cos {
 
@@ -67,6 +69,20 @@ void drawTicksUp(Surface& surface, const LabelText& labelText)
     }
 }
 
+// Keeps the texts written on it and nothing else.
+class TextRecorder : public Surface {
+public:
+    void setPixel(int, int, std::uint32_t) override {}
+    void moveTo(int, int) override {}
+    void lineTo(int, int) override {}
+    void textOut(int, int, std::string_view text) override { m_texts.emplace_back(text); }
+
+    std::vector<std::string> texts() && { return std::move(m_texts); }
+
+private:
+    std::vector<std::string> m_texts;
+};
+
 } // namespace
 
 void drawGraph(Surface& surface, const LabelText& labelText)
@@ -75,6 +91,15 @@ void drawGraph(Surface& surface, const LabelText& labelText)
     drawAxes(surface);
     drawTicksAcross(surface, labelText);
     drawTicksUp(surface, labelText);
+}
+
+std::vector<std::string> graphTexts(const LabelText& labelText)
+{
+    // The curve and the axes write no text.
+    TextRecorder recorder;
+    drawTicksAcross(recorder, labelText);
+    drawTicksUp(recorder, labelText);
+    return std::move(recorder).texts();
 }
 
 } // namespace x3cos

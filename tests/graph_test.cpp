@@ -210,6 +210,20 @@ TEST(GraphTest, LabelsDoNotDependOnTheDecimalSeparator)
     }
 }
 
+TEST(GraphTest, GraphTextsAreTheTextsTheGraphWrites)
+{
+    for (const char32_t separator : {U'.', U','}) {
+        SCOPED_TRACE(static_cast<char>(separator));
+        std::vector<std::string> written;
+        for (const Call& call : draw(separator).calls) {
+            if (call.kind == Kind::Text)
+                written.push_back(call.text);
+        }
+        const NumberText numberText(separator);
+        EXPECT_EQ(graphTexts([&](Extended value) { return numberText.write(value); }), written);
+    }
+}
+
 TEST(GraphTest, NoLabelBoxCoversTheCurve)
 {
     // A label's box is modelled on the widest it gets in the window font:

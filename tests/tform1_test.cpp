@@ -5,6 +5,7 @@
 #include "application.h"
 #include "errordisplay.h"
 #include "graph.h"
+#include "graphpreparation.h"
 #include "numbertext.h"
 #include "qtsurface.h"
 #include "tform1.h"
@@ -19,12 +20,14 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 using x3cos::TForm1;
 using x3cos::testing::BoxSeen;
 using x3cos::testing::SeparatorForm;
+using x3cos::testing::waitUntil;
 using x3cos::testing::withErrorBox;
 
 namespace {
@@ -110,6 +113,8 @@ private slots:
     void graphShownUnscaledFromTheCorner();
     void graphOnAHighDensityScreen();
     void graphOnAFractionalDensityScreen();
+    void graphPreparedWhenIdleAfterTheFirstFrame();
+    void graphAfterTheImageIsResizedWhileIdle();
     void boxText_data();
     void boxText();
     void applicationTitle_data();
@@ -434,11 +439,11 @@ void TForm1Test::locale_change_applies_from_next_click()
 
 namespace {
 
-// The graph as QtSurface draws it on a white bitmap of the image's size,
-// `ratio` device pixels to one.
-QImage graphDrawnApart(int ratio)
+// The graph as QtSurface draws it on a white bitmap of the image's size (or
+// another), `ratio` device pixels to one.
+QImage graphDrawnApart(int ratio, QSize size = QSize(409, 313))
 {
-    QImage image(QSize(409, 313) * ratio, QImage::Format_RGB32);
+    QImage image(size * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     const x3cos::NumberText text(U'.');
@@ -586,6 +591,62 @@ void TForm1Test::graphOnAFractionalDensityScreen()
                 QFAIL(qPrintable(QStringLiteral("logical pixel %1,%2 is not shown").arg(x).arg(y)));
         }
     }
+}
+
+// Once the window has painted its first frame, and the event loop is idle,
+// it prepares what the first graph click would pay for. Nothing of it shows
+// (the window's pixels, the image's picture and description), no more of the
+// bitmap is made ahead than the limit allows, and the click then draws the
+// same graph as ever, on a bitmap white throughout. Also run with
+// QT_SCALE_FACTOR=2, whose bitmap is four times as large.
+void TForm1Test::graphPreparedWhenIdleAfterTheFirstFrame()
+{
+    TForm1 form(nullptr, 96);
+    auto* preparation = form.findChild<x3cos::GraphPreparation*>();
+    QVERIFY(preparation);
+    QCoreApplication::processEvents();
+    QVERIFY(!preparation->started()); // nothing before the first frame
+    form.show();
+    const QImage before = form.grab().toImage(); // the first paint
+    QVERIFY(preparation->started());
+    QVERIFY(!preparation->finished()); // not within the frame
+    waitUntil([&] { return preparation->finished(); });
+    QVERIFY(preparation->finished());
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(form.grab().toImage(), before);
+    QVERIFY(!form.Image1->hasPicture());
+    QCOMPARE(form.Image1->accessibleDescription(), QStringLiteral("Nothing drawn yet; Button1 draws the graph"));
+    const int ratio = form.Image1->bitmapScale();
+    const QSize bitmapSize = form.Image1->size() * ratio;
+    QVERIFY(form.Image1->hasPreparedBitmap());
+    const qsizetype rowBytes = qsizetype{bitmapSize.width()} * 4;
+    QCOMPARE(form.Image1->preparedRows(),
+             std::min<qsizetype>(bitmapSize.height(), x3cos::GraphPreparation::bitmapLimit / rowBytes));
+
+    const BoxSeen box = withErrorBox([&] { form.Button1->click(); });
+    QVERIFY2(!box.shown, qPrintable(box.text));
+    QVERIFY(!form.Image1->hasPreparedBitmap()); // handed over, not held twice
+    const QImage& picture = form.Image1->picture();
+    QCOMPARE(picture.size(), bitmapSize);
+    QVERIFY(picture == graphDrawnApart(ratio));
+}
+
+// A bitmap made ahead at a size the image no longer has is not used.
+void TForm1Test::graphAfterTheImageIsResizedWhileIdle()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* preparation = form.findChild<x3cos::GraphPreparation*>();
+    QVERIFY(preparation);
+    waitUntil([&] { return preparation->finished(); });
+    QVERIFY(form.Image1->hasPreparedBitmap());
+    form.Image1->resize(200, 100);
+    form.Button1->click();
+    QVERIFY(!form.Image1->hasPreparedBitmap());
+    QCOMPARE(form.Image1->picture().size(), QSize(200, 100));
+    QVERIFY(form.Image1->picture() == graphDrawnApart(1, QSize(200, 100)));
 }
 
 void TForm1Test::boxText_data()

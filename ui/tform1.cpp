@@ -7,6 +7,7 @@
 #include "exception.h"
 #include "frameextents.h"
 #include "graph.h"
+#include "graphpreparation.h"
 #include "numbertext.h"
 #include "qtsurface.h"
 #include "timage.h"
@@ -136,6 +137,8 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
 
     createControls();
     m_announcer = new Announcer(this);
+    m_graphPreparation = new GraphPreparation(
+        *Image1, [this](Extended value) { return NumberText(m_separator).write(value); }, this);
     if (ppi <= 0)
         ppi = qRound(screen()->logicalDotsPerInchY());
     scaleForScreen(ppi);
@@ -271,6 +274,9 @@ bool TForm1::event(QEvent* event)
         break;
     case QEvent::WindowActivate:
         fitFrameToLaidOutSize();
+        break;
+    case QEvent::Paint:
+        m_graphPreparation->start(); // after this first frame, once the window is idle
         break;
     case QEvent::WindowStateChange:
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {

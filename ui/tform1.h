@@ -10,7 +10,10 @@
 //    value as a double (narrowToDouble) before reading the next, runs
 //    bisect() and writes the root into Label1;
 //  - Button1Click draws the graph with drawGraph() on a QtSurface over
-//    Image1's bitmap.
+//    Image1's bitmap. What its first click alone pays for (most of the
+//    bitmap, the graph's font and glyphs) is made ahead once the window has
+//    shown its first frame and is idle (GraphPreparation), without showing
+//    anything.
 // Both tell a screen reader what they did (an Announcer), without moving the
 // focus: the root as Label1 shows it, or that the graph is drawn.
 // An exception that escapes a handler is shown by ErrorDisplay, and the
@@ -36,6 +39,7 @@ namespace x3cos {
 
 class Announcer;
 class FrameExtents;
+class GraphPreparation;
 class TImage;
 
 // Where the decimal separator comes from, asked at start and whenever the
@@ -94,6 +98,8 @@ private:
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_client = nullptr;
     Announcer* m_announcer = nullptr;
+    // Started by the first paint: the first graph click's set-up, done idle.
+    GraphPreparation* m_graphPreparation = nullptr;
     char32_t m_separator = U'.';
     bool m_frameFitted = false;
     // On X11: the window manager's reports of the frame, the frame the

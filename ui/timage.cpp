@@ -7,7 +7,9 @@
 #include <QAccessible>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace x3cos {
 
@@ -17,21 +19,66 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
     installAccessibleRole<TImage, QAccessible::Graphic>();
 }
 
+int TImage::bitmapScale() const
+{
+    // A fractional ratio would put some logical pixels on more device
+    // pixels than others; such a screen gets the logical-size bitmap.
+    const qreal ratio = devicePixelRatioF();
+    return ratio > 1 && std::floor(ratio) == ratio ? static_cast<int>(ratio) : 1;
+}
+
+QImage TImage::createBitmap() const
+{
+    const int scale = bitmapScale();
+    QImage created(size() * scale, QImage::Format_RGB32);
+    if (!created.isNull())
+        created.setDevicePixelRatio(scale);
+    return created;
+}
+
+namespace {
+
+// Rows [from, to) of a 32-bit bitmap made white, as QImage::fill(Qt::white)
+// makes them.
+void whitenRows(QImage& image, int from, int to)
+{
+    if (from >= to)
+        return;
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    uchar* const bits = image.bits();
+    std::fill_n(reinterpret_cast<QRgb*>(bits + from * bytesPerLine), (to - from) * bytesPerLine / 4, qRgb(255, 255, 255));
+}
+
+} // namespace
+
 QImage& TImage::bitmap()
 {
     if (m_picture.isNull()) {
-        // A fractional ratio would put some logical pixels on more device
-        // pixels than others; such a screen gets the logical-size bitmap.
-        const qreal ratio = devicePixelRatioF();
-        const int scale = ratio > 1 && std::floor(ratio) == ratio ? static_cast<int>(ratio) : 1;
-        QImage created(size() * scale, QImage::Format_RGB32);
-        if (created.isNull())
-            throw EOutOfResources();
-        created.setDevicePixelRatio(scale);
-        created.fill(Qt::white);
-        m_picture = std::move(created);
+        QImage prepared = std::exchange(m_prepared, QImage());
+        const int whiteRows = std::exchange(m_preparedRows, 0);
+        const int scale = bitmapScale();
+        if (!prepared.isNull() && prepared.size() == size() * scale && prepared.devicePixelRatio() == scale) {
+            whitenRows(prepared, whiteRows, prepared.height());
+            m_picture = std::move(prepared);
+        } else {
+            m_picture = createBitmap();
+            if (m_picture.isNull())
+                throw EOutOfResources();
+            m_picture.fill(Qt::white);
+        }
     }
     return m_picture;
+}
+
+void TImage::prepareBitmap(qsizetype bytes)
+{
+    if (!m_picture.isNull() || !m_prepared.isNull())
+        return;
+    m_prepared = createBitmap();
+    if (m_prepared.isNull())
+        return;
+    m_preparedRows = static_cast<int>(std::min<qsizetype>(m_prepared.height(), bytes / m_prepared.bytesPerLine()));
+    whitenRows(m_prepared, 0, m_preparedRows);
 }
 
 void TImage::paintEvent(QPaintEvent*)

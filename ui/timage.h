@@ -24,14 +24,33 @@ public:
 
     // The bitmap to draw on; on first use it is created at the control's
     // current size (times the whole device pixel ratio, see above) with every
-    // pixel white. Throws EOutOfResources when it cannot be created.
+    // pixel white, or the one prepareBitmap() began is finished when it still
+    // has that size. Throws EOutOfResources when it cannot be created.
     QImage& bitmap();
+
+    // Device pixels per logical pixel, across and down, of a bitmap made now.
+    int bitmapScale() const;
+    // Begins the bitmap ahead of its first use, without showing it (the
+    // control still has no picture): the bitmap is created and as many of its
+    // rows as fit in `bytes`, from the top, made white, their memory touched;
+    // bitmap() makes the others white. Nothing when there is a bitmap already
+    // or one cannot be made.
+    void prepareBitmap(qsizetype bytes);
+    bool hasPreparedBitmap() const noexcept { return !m_prepared.isNull(); }
+    // The rows of the prepared bitmap made white so far.
+    int preparedRows() const noexcept { return m_preparedRows; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A bitmap at the control's size, its pixels not yet set; a null image
+    // when none can be made.
+    QImage createBitmap() const;
+
     QImage m_picture;
+    QImage m_prepared;
+    int m_preparedRows = 0;
 };
 
 } // namespace x3cos

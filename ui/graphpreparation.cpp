@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#include "graphpreparation.h"
+
+#include "qtsurface.h"
+#include "timage.h"
+
+#include <QImage>
+#include <QSize>
+#include <QTimer>
+
+#include <string>
+#include <utility>
+
+namespace x3cos {
+
+namespace {
+
+// Room for any one tick label, in logical pixels.
+constexpr QSize sampleSize(64, 32);
+
+// A small white image made as the bitmap is (format, density and ratio), so
+// that a surface over it draws in the same font engine with the same glyphs.
+QImage sampleImage(int scale)
+{
+    QImage image(sampleSize * scale, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+GraphPreparation::GraphPreparation(TImage& image, LabelText labelText, QObject* parent)
+    : QObject(parent), m_image(image), m_labelText(std::move(labelText))
+{
+}
+
+void GraphPreparation::start()
+{
+    if (started())
+        return;
+    m_step = Step::Bitmap;
+    QTimer::singleShot(settleTime, this, &GraphPreparation::runStep);
+}
+
+void GraphPreparation::queueNextStep()
+{
+    QTimer::singleShot(0, this, &GraphPreparation::runStep);
+}
+
+void GraphPreparation::runStep()
+{
+    try {
+        switch (m_step) {
+        case Step::Bitmap:
+            m_image.prepareBitmap(bitmapLimit);
+            m_step = Step::Font;
+            break;
+        case Step::Font: {
+            QImage sample = sampleImage(m_image.bitmapScale());
+            const QtSurface surface(sample);
+            m_step = Step::Glyphs;
+            break;
+        }
+        case Step::Glyphs: {
+            QImage sample = sampleImage(m_image.bitmapScale());
+            QtSurface surface(sample);
+            for (const std::string& text : graphTexts(m_labelText))
+                surface.textOut(0, 0, text); // each whole on the sample
+            m_step = Step::Finished;
+            break;
+        }
+        case Step::NotStarted:
+        case Step::Finished:
+            return;
+        }
+    } catch (...) {
+        // Whatever could not be made ahead, the click makes (and reports).
+        m_step = Step::Finished;
+        return;
+    }
+    if (m_step != Step::Finished)
+        queueNextStep();
+}
+
+} // namespace x3cos

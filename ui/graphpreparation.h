@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "graph.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+
+namespace x3cos {
+
+class TImage;
+
+// What the first graph click would pay for and no later click does, done
+// ahead while the window is idle (from settleTime after its first frame on),
+// in steps of one turn of the event loop each, so that a click that comes
+// meanwhile waits for one step at most:
+//  1. the image's bitmap begun: created and its top rows made white (their
+//     memory touched), bitmapLimit bytes at most; the click does the rest;
+//  2. the graph's font (plain glyphs, fully hinted: a font engine of its own)
+//     set up, by a QtSurface over a small image made the way the bitmap is
+//     (format, density, device pixel ratio);
+//  3. the graph's tick labels drawn once on that small image, so that the
+//     font engine renders and keeps their glyphs.
+// Nothing of it shows: the image still has no picture, the window's pixels
+// and accessibility stay as they are, and the graph drawn later is the same.
+// A step that fails leaves its work to the click.
+class GraphPreparation : public QObject {
+    Q_OBJECT
+
+public:
+    // The most of the bitmap made ahead: 416 KiB, 260 of the 313 rows at 96
+    // pixels per inch. With the font engine and the pages its first use
+    // touches, the window then holds less than 0.6 MB more while idle.
+    static constexpr qsizetype bitmapLimit = qsizetype{416} * 1024;
+
+    // How long the first step waits: the window system's own work around a
+    // new window's first frame (its exposure, the frame taken to the screen)
+    // goes first, so the memory the window holds at that frame stays as it
+    // was; no user clicks that soon.
+    static constexpr std::chrono::milliseconds settleTime{50};
+
+    GraphPreparation(TImage& image, LabelText labelText, QObject* parent = nullptr);
+
+    // Queues the first step, settleTime from now; only the first call does
+    // anything.
+    void start();
+    bool started() const noexcept { return m_step != Step::NotStarted; }
+    bool finished() const noexcept { return m_step == Step::Finished; }
+
+private:
+    enum class Step : std::uint8_t { NotStarted, Bitmap, Font, Glyphs, Finished };
+
+    void queueNextStep();
+    void runStep();
+
+    TImage& m_image;
+    LabelText m_labelText;
+    Step m_step = Step::NotStarted;
+};
+
+} // namespace x3cos
