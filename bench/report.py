@@ -155,7 +155,7 @@ def main(results):
     graph = gbench_medians(os.path.join(results, "graph.json"))
     click = graph["BM_GraphClick"]["ns"]
     curve = graph["BM_CurveEvaluations"]["ns"]
-    table.ratio_row(f"5. Graph click (warm, offscreen) vs {graph['BM_CurveEvaluations']['points']:,.0f} "
+    table.ratio_row(f"4. Graph click (warm, offscreen) vs {graph['BM_CurveEvaluations']['points']:,.0f} "
                     "evaluations of f in double", ns(click), ns(curve), click / curve, 2.0)
     first = load(results, "firstclick.json")
     table.ratio_row(f"4. First graph click, {len(first['first_ns'])} fresh processes, after 100 ms idle from the "
