@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Time to the first frame and peak memory of whole programs, seen from outside.
 
-  firstframe.py startup BUILD OUT.json    x3cos, the two reference windows and
+  firstframe.py startup BUILD OUT.json    x3cos, the two reference windows,
+                                          x3cos with its icon from the SVG and
                                           the peer programs, interleaved runs
   firstframe.py once OUT.json PROGRAM [ARGUMENT...]
                                           one run of any program, for a look
@@ -16,8 +17,9 @@ damage after that reads the window's pixels (GetImage) and the program's peak
 resident memory (VmHWM in /proc/PID/status). Once nothing has been drawn for
 QUIET_SECONDS, the window's image is its painted frame; the first frame is the
 first damage after which the window already showed exactly that image, and the
-peak memory is VmHWM read at that damage. The program is then ended (SIGTERM,
-SIGKILL after a while) and reaped. A run that shows no window, draws nothing,
+peak memory is VmHWM read at that damage. The sizes of the pictures in the
+window's _NET_WM_ICON, the icon a window manager shows, are read last. The
+program is then ended (SIGTERM, SIGKILL after a while) and reaped. A run that shows no window, draws nothing,
 never stops drawing, or leaves before it is ended fails with a message.
 
 Uses python3-xcffib from Debian, hence /usr/bin/python3.
@@ -80,6 +82,8 @@ class Screen:
         self.damage = self.conn.generate_id()
         self.damage_ext.Create(self.damage, self.root.root, xcffib.damage.ReportLevel.NonEmpty)
         self.fd = self.conn.get_file_descriptor()
+        name = b"_NET_WM_ICON"
+        self.net_wm_icon = self.conn.core.InternAtom(False, len(name), name).reply().atom
         self.settle()
 
     def sync(self):
@@ -123,6 +127,27 @@ class Screen:
             except xcffib.xproto.BadWindow:
                 return
             time.sleep(0.005)
+
+    def icon_sizes(self, window):
+        """[width, height] of each picture in the window's _NET_WM_ICON, in their order, or None.
+
+        The property is width, height, then width * height pixels, picture
+        after picture, all CARDINAL; only the sizes are read."""
+        sizes = []
+        offset = 0  # in 32-bit units
+        while True:
+            try:
+                reply = self.conn.core.GetProperty(False, window, self.net_wm_icon, xcffib.xproto.Atom.CARDINAL,
+                                                   offset, 2).reply()
+            except xcffib.xproto.BadWindow:
+                return None
+            if reply.format != 32 or reply.value_len != 2:
+                return sizes
+            width, height = struct.unpack("=II", reply.value.buf())
+            sizes.append([width, height])
+            if reply.bytes_after <= 4 * width * height:
+                return sizes
+            offset += 2 + width * height
 
     def image(self, window):
         """The window's pixels as they are on the screen now (the part of it on the screen), or None."""
@@ -222,6 +247,7 @@ def run_once(screen, argv, env, log):
         end_hwm = hwm_kib(pid)
         if final is None:
             raise RunFailed("its window went away")
+        icon_sizes = screen.icon_sizes(window)
     finally:
         if pid is not None:
             end(pid)
@@ -232,7 +258,8 @@ def run_once(screen, argv, env, log):
         raise RunFailed("its window changed after the last damage")
     return {"seconds": damages[first][0] / 1e9, "hwm_kib": damages[first][1], "end_hwm_kib": end_hwm,
             "damages": len(damages), "first_frame_damage": first, "window": list(final[3:5]),
-            "windows": windows, "damage_seconds": [d[0] / 1e9 for d in damages]}
+            "windows": windows, "icon_sizes": icon_sizes,
+            "damage_seconds": [d[0] / 1e9 for d in damages]}
 
 
 def startup(build, out):
@@ -251,6 +278,7 @@ def startup(build, out):
     programs = {"x3cos": [os.path.join(build, "app", "x3cos")],
                 "minimal": [os.path.join(build, "bench", "start_minimal"), "--stay-open"],
                 "text": [os.path.join(build, "bench", "start_text"), "--stay-open"],
+                "svgicon": [os.path.join(build, "bench", "start_svgicon"), "--stay-open"],
                 "galculator": ["/usr/bin/galculator"],
                 "kmplot": ["/usr/bin/kmplot"]}
     log = os.path.splitext(out)[0] + ".log"
@@ -269,11 +297,14 @@ def startup(build, out):
                 runs[name].append(result)
     summary = {"runs": RUNS, "warmup_rounds": WARMUP, "quiet_seconds": QUIET_SECONDS, "programs": {}}
     for name, results in runs.items():
+        icons = [r["icon_sizes"] for r in results]
         summary["programs"][name] = {
             "command": programs[name],
             "median_seconds": statistics.median(r["seconds"] for r in results),
             "median_hwm_kib": statistics.median(r["hwm_kib"] for r in results),
             "median_end_hwm_kib": statistics.median(r["end_hwm_kib"] for r in results),
+            # Every different _NET_WM_ICON seen (one, unless it changed from run to run).
+            "icon_sizes": [sizes for i, sizes in enumerate(icons) if sizes not in icons[:i]],
             "runs": results}
     with open(out, "w") as f:
         json.dump(summary, f, indent=1)

@@ -213,6 +213,35 @@ def main(results):
         f"{x['median_maxrss_kib'] / t['median_maxrss_kib']:.2f} times), the empty window "
         f"{ns(m['median_seconds'] * 1e9)} and {mib(m['median_maxrss_kib'])}.")
 
+    # 2: the window icon built into the program against the same program drawing it from the SVG at start
+    svgicon = programs["svgicon"]
+    counts = {plugin: load(results, f"instructions-{plugin}.json")["programs"] for plugin in ("offscreen", "xcb")}
+    saved = {}
+    for plugin, label in (("offscreen", "offscreen"), ("xcb", "xcb on Xvfb")):
+        built, drawn = counts[plugin]["x3cos"]["instructions"], counts[plugin]["svgicon"]["instructions"]
+        saved[plugin] = drawn - built
+        table.info_row("2. Window icon built in vs drawn from the SVG at start: instructions to the first frame "
+                       f"(callgrind, {label})", f"{built / 1e6:.2f} M", f"{drawn / 1e6:.2f} M", built / drawn)
+    table.info_row(f"2. Window icon built in vs drawn from the SVG at start: start-up to the first frame (Xvfb, "
+                   f"{frame['runs']} runs)", ns(seconds * 1e9), ns(svgicon["median_seconds"] * 1e9),
+                   seconds / svgicon["median_seconds"])
+    table.info_row("2. Window icon built in vs drawn from the SVG at start: peak resident memory at the first frame",
+                   mib(memory), mib(svgicon["median_hwm_kib"]), memory / svgicon["median_hwm_kib"])
+
+    def icon_sizes(found):
+        return " / ".join(", ".join(str(w) if w == h else f"{w}×{h}" for w, h in sizes) or "none"
+                          for sizes in found) or "none"
+    wanted = [[side, side] for side in (16, 32, 64, 128)]
+    found = programs["x3cos"]["icon_sizes"]
+    table.plain_row("2. Window icon sizes the window manager gets (_NET_WM_ICON)", icon_sizes(found),
+                    f"from the SVG: {icon_sizes(svgicon['icon_sizes'])}", "—", "16, 32, 64, 128",
+                    len(found) == 1 and sorted(found[0]) == wanted)
+    table.notes.append(
+        "The window icon built in saves, against drawing it from the SVG at start: "
+        f"{saved['offscreen'] / 1e6:.2f} M instructions offscreen, {saved['xcb'] / 1e6:.2f} M on xcb, "
+        f"{(svgicon['median_hwm_kib'] - memory) / 1024:.2f} MiB of peak resident memory at the first frame "
+        f"and {(svgicon['median_seconds'] - seconds) * 1e3:.2f} ms of start-up (medians, Xvfb).")
+
     # 8: a long session
     session = load(results, "session.json")
     runs = session["runs"]

@@ -17,7 +17,8 @@ options=(-DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON)
 echo "Building the benchmarks in $build"
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target \
-  root_bench numbertext_bench graph_bench first_click session start_x3cos start_minimal start_text x3cos >/dev/null
+  root_bench numbertext_bench graph_bench first_click session start_x3cos start_svgicon start_minimal start_text \
+  x3cos >/dev/null
 # The same root search and reading with the extended format in software,
 # the path of every processor without the x87 unit.
 portable=${X3COS_BENCH_PORTABLE_BUILD_DIR:-build-bench-portable}
@@ -55,6 +56,10 @@ echo "Running the first click, the session and the start-up (offscreen)"
 QT_QPA_PLATFORM=offscreen python3 bench/procbench.py firstclick "$build" "$results/firstclick.json"
 QT_QPA_PLATFORM=offscreen python3 bench/procbench.py session "$build" "$results/session.json"
 python3 bench/procbench.py startup "$build" offscreen "$results/startup-offscreen.json"
+echo "Counting the instructions to the first frame, window icon built in and from the SVG (callgrind)"
+python3 bench/instructions.py "$build" offscreen "$results/instructions-offscreen.json"
+scripts/with-xvfb.sh dbus-run-session -- python3 bench/instructions.py "$build" xcb "$results/instructions-xcb.json" \
+  2>"$results/instructions-xcb-session.log" || { tail -n 5 "$results/instructions-xcb-session.log" >&2; exit 1; }
 # The program, the reference windows and the peers, seen from another X
 # client: one Xvfb display without a window manager and one D-Bus session for
 # the whole run, every program started the same way.

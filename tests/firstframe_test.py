@@ -3,12 +3,14 @@
 # The benchmark's outside view of a start-up (bench/firstframe.py) on known
 # programs: a window painted in two steps has its first frame at the second
 # one, the program's own window is the one found, a window partly off the
-# screen is still read, and a program that leaves by itself fails the run
-# with a message instead of hanging it. No timing is checked.
+# screen is still read, the sizes of the pictures in a window's _NET_WM_ICON
+# are read, and a program that leaves by itself fails the run with a message
+# instead of hanging it. No timing is checked.
 #   firstframe_test.py PROGRAM WORKDIR
 # Needs an X display with no window manager (the test command gives one).
 import json
 import os
+import struct
 import subprocess
 import sys
 import time
@@ -26,7 +28,8 @@ def check(condition, what):
 
 
 def paint_twice():
-    """A window filled black, then, 0.3 s later, white; then it waits to be ended."""
+    """A window with an icon of a 3 by 2 and a 4 by 4 picture, filled black, then, 0.3 s later, white;
+    then it waits to be ended."""
     import xcffib
     import xcffib.xproto
 
@@ -35,6 +38,11 @@ def paint_twice():
     window, gc = conn.generate_id(), conn.generate_id()
     conn.core.CreateWindow(screen.root_depth, window, screen.root, 20, 20, 240, 120, 0,
                            xcffib.xproto.WindowClass.InputOutput, screen.root_visual, 0, [])
+    name = b"_NET_WM_ICON"
+    icon = [3, 2, *range(1, 7), 4, 4, *range(0xFF000000, 0xFF000010)]
+    conn.core.ChangeProperty(xcffib.xproto.PropMode.Replace, window,
+                             conn.core.InternAtom(False, len(name), name).reply().atom, xcffib.xproto.Atom.CARDINAL,
+                             32, len(icon), struct.pack(f"={len(icon)}I", *icon))
     conn.core.MapWindow(window)
     conn.core.CreateGC(gc, window, xcffib.xproto.GC.Foreground, [screen.black_pixel])
     conn.core.GetInputFocus().reply()
@@ -79,18 +87,22 @@ def main(program, work):
         check(result["first_frame_damage"] >= 1,
               f"the first frame is the white one, not the black: damage {result['first_frame_damage']}")
         check(result["hwm_kib"] > 0, f"its peak memory is read: {result['hwm_kib']} KiB")
+        check(result["icon_sizes"] == [[3, 2], [4, 4]], f"its icon's sizes are read: {result['icon_sizes']}")
 
     result, run = measure(work, "x3cos", program)
     if check(result is not None, f"the program is measured ({run.stderr.strip()})"):
         check(result["window"] == [783, 540], f"its main window is found: {result['window']}")
         check(0 <= result["first_frame_damage"] < result["damages"], "its first frame is one of its damages")
         check(result["hwm_kib"] <= result["end_hwm_kib"], "the peak memory at the first frame is not above the end's")
+        check(result["icon_sizes"] == [[16, 16], [32, 32], [64, 64], [128, 128]],
+              f"its window icon has the sizes 16, 32, 64 and 128: {result['icon_sizes']}")
 
     # Of the 320 pixels inside the window's 1-pixel border, 120 are on the screen.
     geometry = f"320x100+{screen_width() - 121}+0"
     result, run = measure(work, "xlogo", "/usr/bin/xlogo", "-bw", "1", "-geometry", geometry)
     if check(result is not None, f"a window partly off the screen is measured ({run.stderr.strip()})"):
         check(result["window"] == [120, 100], f"its part on the screen is read: {result['window']}")
+        check(result["icon_sizes"] == [], f"a window without an icon has none: {result['icon_sizes']}")
 
     result, run = measure(work, "true", "/bin/true")
     check(result is None and "left by itself" in run.stderr,
