@@ -119,7 +119,8 @@ void BM_Evaluations15(benchmark::State& state)
         std::fprintf(stderr, "expected 15 arguments, got %zu\n", points.size());
         std::abort();
     }
-    const std::vector<double> copy = points;
+    // A second copy on purpose (see above).
+    const std::vector<double> copy = points; // NOLINT(performance-unnecessary-copy-initialization)
     for (auto _ : state) {
         double x = points[0];
         opaque(x);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -267,8 +268,8 @@ void expectSameOutcome(const char* search, const Outcome& got, const Outcome& ex
     EXPECT_EQ(got.result.root.signExponent(), expected.result.root.signExponent());
     EXPECT_EQ(got.result.root.significand(), expected.result.root.significand());
     EXPECT_EQ(got.result.halvings, expected.result.halvings);
-    EXPECT_EQ(std::memcmp(&got.result.left, &expected.result.left, sizeof(double)), 0);
-    EXPECT_EQ(std::memcmp(&got.result.right, &expected.result.right, sizeof(double)), 0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.result.left), std::bit_cast<std::uint64_t>(expected.result.left));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.result.right), std::bit_cast<std::uint64_t>(expected.result.right));
 }
 
 Extended studied(double x) { return x3cos::studiedFunction(x); }
