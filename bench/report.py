@@ -79,7 +79,9 @@ class Table:
     def ratio_row(self, figure, ours, reference, ratio, limit, strict=False):
         met = ratio < limit if strict else ratio <= limit
         target = f"{'<' if strict else '≤'} {limit:g}"
-        self.rows.append((figure, ours, reference, f"{ratio:.2f}", target, "met" if met else "missed"))
+        # A third decimal where two would show the limit itself.
+        shown = f"{ratio:.2f}" if f"{ratio:.2f}" != f"{limit:.2f}" or ratio == limit else f"{ratio:.3f}"
+        self.rows.append((figure, ours, reference, shown, target, "met" if met else "missed"))
 
     def plain_row(self, figure, ours, reference, ratio, target, met):
         self.rows.append((figure, ours, reference, ratio, target, "met" if met else "missed"))
