@@ -18,6 +18,7 @@
 
 #include "application.h"
 #include "graph.h"
+#include "graphpreparation.h"
 #include "numbertext.h"
 #include "qtsurface.h"
 #include "tform1.h"
@@ -93,6 +94,13 @@ std::optional<long> idleGrowthAfterFirstFrame(QWidget& window)
     const auto end = Clock::now() + reactionTime;
     while (Clock::now() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The figures are of a prepared window: say so when it is not.
+    const auto* preparation = window.findChild<x3cos::GraphPreparation*>();
+    if (preparation == nullptr || !preparation->finished()) {
+        std::fprintf(stderr, "the window had not prepared the first click %lld ms after its first frame\n",
+                     static_cast<long long>(reactionTime.count()));
+        return std::nullopt;
+    }
     return x3cos::bench::residentBytes() - frame.residentAtFrame();
 }
 

@@ -43,7 +43,12 @@ def main(argv):
         command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={counts}",
                    os.path.join(build, "bench", program)]
         with open(log, "a") as errors:
-            done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=errors, check=False)
+            try:
+                # Under callgrind a start-up takes seconds; one that never paints is ended.
+                done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=errors, check=False,
+                                      timeout=300)
+            except subprocess.TimeoutExpired:
+                sys.exit(f"{' '.join(command)} showed no first frame in 300 s; see {log}")
         if done.returncode != 0:
             sys.exit(f"{' '.join(command)} failed (status {done.returncode}); see {log}")
         result["programs"][name] = {"program": command[-1], "instructions": instructions(counts)}

@@ -79,8 +79,11 @@ class Table:
     def ratio_row(self, figure, ours, reference, ratio, limit, strict=False):
         met = ratio < limit if strict else ratio <= limit
         target = f"{'<' if strict else '≤'} {limit:g}"
-        # A third decimal where two would show the limit itself.
-        shown = f"{ratio:.2f}" if f"{ratio:.2f}" != f"{limit:.2f}" or ratio == limit else f"{ratio:.3f}"
+        # More decimals where two would show the limit itself.
+        digits = 2
+        while ratio != limit and digits < 6 and f"{ratio:.{digits}f}" == f"{limit:.{digits}f}":
+            digits += 1
+        shown = f"{ratio:.{digits}f}"
         self.rows.append((figure, ours, reference, shown, target, "met" if met else "missed"))
 
     def plain_row(self, figure, ours, reference, ratio, target, met):

@@ -291,7 +291,6 @@ TEST(Bisection, SameBitsAsThePlainSearch)
     }
 }
 
-
 TEST(Bisection, RefusesNonFiniteInput)
 {
     const double inf = std::numeric_limits<double>::infinity();

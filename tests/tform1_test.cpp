@@ -115,6 +115,7 @@ private slots:
     void graphOnAFractionalDensityScreen();
     void graphPreparedWhenIdleAfterTheFirstFrame();
     void graphAfterTheImageIsResizedWhileIdle();
+    void graphNotPreparedForAWindowHiddenBeforeIdle();
     void boxText_data();
     void boxText();
     void applicationTitle_data();
@@ -647,6 +648,22 @@ void TForm1Test::graphAfterTheImageIsResizedWhileIdle()
     QVERIFY(!form.Image1->hasPreparedBitmap());
     QCOMPARE(form.Image1->picture().size(), QSize(200, 100));
     QVERIFY(form.Image1->picture() == graphDrawnApart(1, QSize(200, 100)));
+}
+
+// A window hidden before it is idle holds nothing for a click that may
+// never come.
+void TForm1Test::graphNotPreparedForAWindowHiddenBeforeIdle()
+{
+    TForm1 form(nullptr, 96);
+    auto* preparation = form.findChild<x3cos::GraphPreparation*>();
+    QVERIFY(preparation);
+    form.show();
+    static_cast<void>(form.grab()); // the first paint
+    QVERIFY(preparation->started());
+    form.hide();
+    waitUntil([&] { return preparation->finished(); });
+    QVERIFY(preparation->finished());
+    QVERIFY(!form.Image1->hasPreparedBitmap());
 }
 
 void TForm1Test::boxText_data()

@@ -52,6 +52,11 @@ void GraphPreparation::queueNextStep()
 
 void GraphPreparation::runStep()
 {
+    if (m_step != Step::Finished && !m_image.isVisible()) {
+        // Closed or hidden before it was needed: nothing to hold for it.
+        m_step = Step::Finished;
+        return;
+    }
     try {
         switch (m_step) {
         case Step::Bitmap:

@@ -61,6 +61,7 @@ QImage& TImage::bitmap()
             whitenRows(prepared, whiteRows, prepared.height());
             m_picture = std::move(prepared);
         } else {
+            prepared = QImage(); // not held while its replacement is made
             m_picture = createBitmap();
             if (m_picture.isNull())
                 throw EOutOfResources();
