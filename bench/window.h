@@ -66,7 +66,7 @@ private:
 // How a reference window ends: at its first frame, or, given --stay-open as
 // its first argument, when it is ended from outside (for a measurement that
 // watches the window from another X client).
-inline FirstFrame::Then thenFromArguments(int argc, char* argv[])
+inline FirstFrame::Then thenFromArguments(int argc, const char* const argv[])
 {
     return argc > 1 && std::strcmp(argv[1], "--stay-open") == 0 ? FirstFrame::Then::Mark : FirstFrame::Then::Exit;
 }

@@ -215,7 +215,8 @@ TEST(GraphTest, GraphTextsAreTheTextsTheGraphWrites)
     for (const char32_t separator : {U'.', U','}) {
         SCOPED_TRACE(static_cast<char>(separator));
         std::vector<std::string> written;
-        for (const Call& call : draw(separator).calls) {
+        const Drawing drawn = draw(separator);
+        for (const Call& call : drawn.calls) {
             if (call.kind == Kind::Text)
                 written.push_back(call.text);
         }
