@@ -229,20 +229,34 @@ const std::array<Extended, 28> kPow10Extended = [] {
     return p;
 }();
 
+// w * 10^k for w != 0, -27 <= k <= 27: w and 10^|k| are both exact in the
+// extended format, so one multiplication or division rounds once, correctly.
+Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexcept
+{
+    Extended v = Extended::fromUnsigned(w);
+    v = k >= 0 ? v * kPow10Extended[static_cast<std::size_t>(k)] : v / kPow10Extended[static_cast<std::size_t>(-k)];
+    return negative ? -v : v;
+}
+
+// Moves what of 10^k (k > 27) still fits into w, a number of `count`
+// digits, so that the rest is an exact power: w * 10^k stays the same.
+void foldIntoSignificand(std::uint64_t& w, std::size_t count, std::int64_t& k) noexcept
+{
+    if (k > 27 && k - 27 + static_cast<std::int64_t>(count) <= 19) {
+        w *= kPow10[static_cast<std::size_t>(k - 27)];
+        k = 27;
+    }
+}
+
 // w * 10^k for w != 0 of `count` digits, w < 2^64. Where w and 10^|k| are
 // both exact in the extended format, one multiplication or division rounds
 // once, correctly. Otherwise the 128-bit power of ten. False when that
 // cannot decide.
 bool commonValue(std::uint64_t w, std::size_t count, std::int64_t k, bool negative, ReadResult& out) noexcept
 {
-    if (k > 27 && k - 27 + static_cast<std::int64_t>(count) <= 19) {
-        w *= kPow10[static_cast<std::size_t>(k - 27)];
-        k = 27;
-    }
+    foldIntoSignificand(w, count, k);
     if (k >= -27 && k <= 27) {
-        Extended v = Extended::fromUnsigned(w);
-        v = k >= 0 ? v * kPow10Extended[static_cast<std::size_t>(k)] : v / kPow10Extended[static_cast<std::size_t>(-k)];
-        out.value = negative ? -v : v;
+        out.value = exactPowerProduct(w, k, negative);
         out.overflow = false;
         return true;
     }
@@ -298,15 +312,6 @@ void computeValue(const ParsedNumber& number, ReadResult& out)
                                          std::int64_t{number.exponent}
                                              - static_cast<std::int64_t>(number.fractionDigits.size()),
                                          number.negative);
-}
-
-// w * 10^k for w != 0, -27 <= k <= 27: w and 10^|k| are both exact in the
-// extended format, so one multiplication or division rounds once, correctly.
-Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexcept
-{
-    Extended v = Extended::fromUnsigned(w);
-    v = k >= 0 ? v * kPow10Extended[static_cast<std::size_t>(k)] : v / kPow10Extended[static_cast<std::size_t>(-k)];
-    return negative ? -v : v;
 }
 
 #if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
@@ -501,10 +506,7 @@ Extended NumberText::read(std::string_view text) const
         // value = w * 10^k; most texts end here, in 64-bit arithmetic
         std::uint64_t w = number.significand;
         std::int64_t k = std::int64_t{number.exponent} - static_cast<std::int64_t>(number.fractionDigits.size());
-        if (k > 27 && k - 27 + static_cast<std::int64_t>(number.significantDigits) <= 19) {
-            w *= kPow10[static_cast<std::size_t>(k - 27)];
-            k = 27;
-        }
+        foldIntoSignificand(w, number.significantDigits, k);
         if (kSmallPowersFirst && k >= -27 && k <= 27)
             return exactPowerProduct(w, k, number.negative);
         const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
