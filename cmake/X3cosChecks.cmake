@@ -18,9 +18,9 @@ endif()
 
 if(X3COS_SANITIZE)
   # Every program of the build reads the LeakSanitizer suppressions.
-  add_library(x3cos_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizer_defaults.cpp)
+  add_library(x3cos_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)
   target_compile_definitions(x3cos_sanitizer_defaults PRIVATE
-    X3COS_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    X3COS_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   link_libraries(x3cos_sanitizer_defaults)
 endif()
 

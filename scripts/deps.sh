@@ -19,14 +19,14 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind libbenchmark-dev libgsl-dev
       lintian appstream man-db groff-base debootstrap
       "${run[@]}")
-# The run step's packages too: tests/app_test.sh drives the program as
+# The run step's packages too: tests/system/app_test.sh drives the program as
 # scripts/run.sh does.
 # lintian, appstream (appstreamcli), man-db and groff-base: the install and
 # package tests check the package, its AppStream metadata and manual page.
 # debootstrap: scripts/arm64.sh makes its own chroot for the arm64 cross build
 # (everything else that stage needs is installed inside that chroot).
 # dbus-daemon (dbus-run-session), at-spi2-core, python3-gi and gir1.2-atspi-2.0:
-# tests/accessibility_test.py, a screen reader's view over AT-SPI.
+# tests/system/accessibility_test.py, a screen reader's view over AT-SPI.
 # openbox, xfwm4, metacity (xfwm4 and metacity want a D-Bus session, from
 # dbus-daemon) and x11-utils (xprop): the window's frame under real window
 # managers.
@@ -39,7 +39,7 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
 # which the first stage builds.
 bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind python3-xcffib dbus-daemon at-spi2-core galculator kmplot)
 # python3-xcffib: bench/firstframe.py, the start-up seen from another X
-# client (also tests/firstframe_test.py). galculator and kmplot: the programs
+# client (also tests/system/firstframe_test.py). galculator and kmplot: the programs
 # a user would otherwise open, measured the same way; all of them in one
 # D-Bus session (dbus-daemon) with the accessibility bus (at-spi2-core) a
 # desktop has.

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build test >/dev/null
 build=${X3COS_LINT_BUILD_DIR:-build-lint}
-ours='(errors|numeric|plot|ui|app|tests|bench)/'
+ours='(errors|numeric|numbertext|plot|ui|app|tests|bench)/'
 status=0
 
 # clang-tidy reads the compile commands of a clang build with every target
@@ -30,7 +30,7 @@ start=$SECONDS
 if cppcheck --enable=warning,performance,portability,style --std=c++20 --language=c++ --library=qt \
      --library=googletest --inline-suppr --quiet --error-exitcode=1 --suppress=missingIncludeSystem \
      --suppress=missingInclude --suppressions-list=scripts/cppcheck-suppressions.txt -j"$(nproc)" \
-     -I errors -I numeric -I plot -I ui -I ui/numbertext -I tests -I tests/fuzz -I bench errors numeric plot ui app tests bench \
+     -I errors -I numeric -I plot -I numbertext -I ui -I tests/support -I tests/fuzz -I bench errors numeric numbertext plot ui app tests bench \
      >"$build/cppcheck.log" 2>&1; then
   echo "cppcheck: no finding ($((SECONDS - start)) s)"
 else

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the window tests under valgrind memcheck: any memory error or any
-# definite leak fails (tests/valgrind.supp lists the toolkit's own, kept on
+# definite leak fails (tests/support/valgrind.supp lists the toolkit's own, kept on
 # purpose). Uses the normal build folder (X3COS_BUILD_DIR, default build).
 #   scripts/valgrind.sh
 # Valgrind computes the x87 80-bit format with 64-bit doubles, so the number
@@ -18,7 +18,7 @@ runtime="$PWD/$build/tests/xdg-runtime"
 mkdir -p "$runtime" && chmod 700 "$runtime"
 memcheck=(valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite
           --error-exitcode=97 --child-silent-after-fork=yes --num-callers=30
-          --suppressions="$PWD/tests/valgrind.supp")
+          --suppressions="$PWD/tests/support/valgrind.supp")
 status=0
 for test in "${tests[@]}"; do
   log="$build/tests/$test.valgrind.txt"

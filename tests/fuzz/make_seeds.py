@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Writes the fuzzers' seed corpus into tests/fuzz/corpus/{read,write}/.
 
-Reading seeds: every text of the examples in ui/numbertext/numbertext.h's
-header comment and of the tables in tests/numbertext_test.cpp, under the
+Reading seeds: every text of the examples in numbertext/numbertext.h's
+header comment and of the tables in tests/unit/numbertext_test.cpp, under the
 separators those tests use ('.', ',', '?', U+066B). Writing seeds: the values
 of the writing examples as a double and as an extended value, and a few bit
 patterns of the extended format's corners. A seed is the separator in UTF-8
@@ -60,10 +60,10 @@ def literals(text):
 
 def read_texts():
     texts = set()
-    header = (root / "ui" / "numbertext" / "numbertext.h").read_text()
+    header = (root / "numbertext" / "numbertext.h").read_text()
     comment = header[header.index("// Reading"):header.index("// Writing")]
     texts.update(literals(comment))
-    tests = (root / "tests" / "numbertext_test.cpp").read_text()
+    tests = (root / "tests" / "unit" / "numbertext_test.cpp").read_text()
     for m in re.finditer(r'\{\s*("(?:[^"\\]|\\.)*")\s*,\s*(true|false)', tests):
         texts.add(c_string(m.group(1)))
     for m in re.finditer(r'std::string\(("(?:[^"\\]|\\.)*"),\s*(\d+)\)', tests):

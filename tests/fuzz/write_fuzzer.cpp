@@ -241,7 +241,7 @@ void check(const Bits& b, char32_t separatorCode, const std::string& separator)
 
     // A digit as separator cannot be told from the digits, nor an 'E' from
     // the exponent's: "1E15" reads as 1.15 then (a table row in
-    // tests/numbertext_fuzz_findings_test.cpp).
+    // tests/unit/numbertext_separator_test.cpp).
     if ((separatorCode >= U'0' && separatorCode <= U'9') || separatorCode == U'E')
         return;
     long double read = 0;

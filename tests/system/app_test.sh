@@ -7,7 +7,7 @@
 set -euo pipefail
 program=$1
 work=$2
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$work"
 rm -f "$work/screenshot.png" "$work/stderr.txt"
 status=0

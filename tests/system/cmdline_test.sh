@@ -10,7 +10,7 @@
 set -euo pipefail
 program=$1
 work=$2
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 if [[ -z "${DISPLAY:-}" ]]; then
   exec "$root/scripts/with-xvfb.sh" "$0" "$@"
 fi

@@ -16,7 +16,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CLIENT = os.path.join(HERE, "..", "bench", "firstframe.py")
+CLIENT = os.path.join(HERE, "..", "..", "bench", "firstframe.py")
 failures = []
 
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The window's outer frame under a real window manager (tests/with_wm.sh
+// The window's outer frame under a real window manager (tests/window/with_wm.sh
 // starts one; none at all is a case too): on the screen at its laid-out place
 // and size from the first moment it is mapped, and never moved after, not by
 // a click that activates it either; a frame the window manager reports late
