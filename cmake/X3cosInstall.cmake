@@ -15,11 +15,8 @@
 include(GNUInstallDirs)
 
 set(X3COS_INSTALL_COMPONENT x3cos)
-# Who made the package: its Maintainer field and the signature of each
-# changelog entry. The x3cos authors have no mail address; someone who builds
-# the package for others gives theirs here ("Name <address>").
-set(X3COS_MAINTAINER "The x3cos authors" CACHE STRING
-    "The maintainer of the Debian package, as 'Name <address>'")
+# Who made the package (X3COS_MAINTAINER, X3cosOptions): its Maintainer
+# field and the signature of each changelog entry.
 if(X3COS_MAINTAINER MATCHES "<[^<>@ ]+@[^<>@ ]+>$")
   set(X3COS_MAINTAINER_HAS_ADDRESS ON)
   set(X3COS_CHANGELOG_SIGNATURE "${X3COS_MAINTAINER}")

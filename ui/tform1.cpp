@@ -5,13 +5,13 @@
 #include "bisection.h"
 #include "errordisplay.h"
 #include "exception.h"
-#include "frameextents.h"
 #include "graph.h"
 #include "graphpreparation.h"
 #include "numbertext.h"
 #include "qtsurface.h"
 #include "timage.h"
 #include "windowfont.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -145,7 +145,7 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
     m_scrollArea->setWidget(m_client);
     updateExtent();
 
-    setGeometry(laidOutFrame);
+    m_placement = std::make_unique<WindowPlacement>(*this, laidOutFrame);
     fetchDecimalSeparator();
     Button1->setFocus(Qt::OtherFocusReason);
 }
@@ -268,100 +268,18 @@ bool TForm1::event(QEvent* event)
         fetchDecimalSeparator();
         break;
     case QEvent::Show:
-        if (!m_frameFitted && !m_frameExtents)
-            placeFrame();
-        fitFrameToLaidOutSize();
-        break;
     case QEvent::WindowActivate:
-        fitFrameToLaidOutSize();
+    case QEvent::WindowStateChange:
+        if (m_placement)
+            m_placement->windowEvent(event->type());
         break;
     case QEvent::Paint:
         m_graphPreparation->start(); // after this first frame, once the window is idle
-        break;
-    case QEvent::WindowStateChange:
-        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            m_frameFitted = true; // the frame is the user's from now on
-            m_fittedSize = QSize();
-        }
         break;
     default:
         break;
     }
     return QWidget::event(event);
-}
-
-void TForm1::placeFrame()
-{
-    // Shown for the first time, not yet on the screen: on X11 the window
-    // manager tells the frame it will give the window, so the client area
-    // can be put where the laid-out frame leaves it before the first frame is
-    // drawn. A frame it reports later (it did not answer in time, or the
-    // frame changes) is fitted when it is reported.
-    if (!windowHandle())
-        return;
-    m_frameExtents = FrameExtents::create(windowHandle(), [this] { refitFrame(); });
-    if (!m_frameExtents)
-        return; // not X11: fitted once Qt knows the frame
-    if (!m_frameExtents->windowManagerRuns())
-        return; // none that tells its frames: one that frames the window
-                // all the same is fitted once Qt knows the frame
-    m_frameFitted = true;
-    if (size() != laidOutFrame.size())
-        return; // resized before it was shown: that size stays
-    if (const std::optional<QMargins> frame = m_frameExtents->request()) {
-        m_frame = *frame;
-        m_fittedSize = laidOutFrame.size().shrunkBy(*frame);
-        setGeometry(laidOutFrame.marginsRemoved(*frame));
-    } else {
-        // No word of the frame yet: the frame's corner goes to the laid-out
-        // place, whatever the frame, and its size is fitted when reported.
-        m_frame = QMargins();
-        m_fittedSize = laidOutFrame.size();
-        windowHandle()->setFramePosition(laidOutFrame.topLeft());
-    }
-}
-
-void TForm1::refitFrame()
-{
-    // Never undo what the user has done: a maximised window, or one resized
-    // since it was fitted, keeps its size and place for good. Qt may not
-    // have heard yet of a change the window manager makes along with the
-    // frame (maximising), so the X server is asked too.
-    if (m_fittedSize.isEmpty())
-        return;
-    const std::optional<QMargins> frame = m_frameExtents->current();
-    if (!frame || *frame == m_frame)
-        return; // the frame fitted already: nothing to decide
-    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || m_frameExtents->maximised() ||
-        size() != m_fittedSize || m_frameExtents->size() != m_fittedSize) {
-        m_fittedSize = QSize();
-        return;
-    }
-    // The window manager has put the client area into the new frame, whose
-    // corner stays where it is (where the user may have moved it); only the
-    // size changes.
-    m_frame = *frame;
-    m_fittedSize = laidOutFrame.size().shrunkBy(*frame);
-    setGeometry(QRect(m_frameExtents->position(), m_fittedSize));
-}
-
-void TForm1::fitFrameToLaidOutSize()
-{
-    // The laid-out place and size are the window's outer frame. Off X11 (or
-    // under an X11 window manager that does not tell its frames), once
-    // the platform has given the window its frame, take the frame off the size
-    // and put the frame's corner at the laid-out place; but never undo what
-    // the user has done since (a maximised window, or one already resized).
-    if (m_frameFitted || !windowHandle() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull())
-        return;
-    m_frameFitted = true;
-    if (size() != laidOutFrame.size())
-        return;
-    resize(laidOutFrame.width() - frame.left() - frame.right(), laidOutFrame.height() - frame.top() - frame.bottom());
-    move(laidOutFrame.topLeft());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
