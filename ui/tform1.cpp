@@ -32,6 +32,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace x3cos {
 
@@ -42,6 +43,8 @@ namespace {
 constexpr int layoutPpi = 96;
 constexpr int layoutTextHeight = 13;
 constexpr QRect laidOutFrame(192, 114, 783, 540);
+// The graph's place, and the picture its description tells of.
+constexpr QRect laidOutImage1(72, 32, 409, 313);
 // The most characters an entry field takes; a longer paste is cut there.
 constexpr int maxFieldLength = 32767;
 // An entry field is as high as its text plus its border.
@@ -55,7 +58,7 @@ struct Placement {
 
 constexpr std::array<Placement, 11> laidOutControls{{
     {"Button1", {280, 408, 201, 57}, "Draws the graph of x^3 - cos x"},
-    {"Image1", {72, 32, 409, 313}, "Nothing drawn yet; Button1 draws the graph"},
+    {"Image1", laidOutImage1, "Nothing drawn yet; Button1 draws the graph"},
     {"Edit1", {648, 32, 81, 21}, "Left end of the interval"},
     {"Edit2", {648, 72, 81, 21}, "Right end of the interval"},
     {"Edit3", {648, 112, 81, 21}, "Tolerance"},
@@ -96,6 +99,18 @@ QString fromUtf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// Numbers as a list in words: "1", "1 and 2", "1, 2 and 3".
+QString listOf(const std::vector<Extended>& values, const NumberText& text)
+{
+    QString list;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == values.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        list += QString::fromStdString(text.write(values[i]));
+    }
+    return list;
+}
+
 // A field's text as UTF-8. A lone surrogate (pasted, or set by a program)
 // becomes U+FFFD, as invalid UTF-8 does when it is pasted; QString::toUtf8
 // would make it '?', which a '?' separator would then accept. Stateless: a
@@ -110,7 +125,8 @@ std::string utf8Of(const QLineEdit* edit)
 } // namespace
 
 TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
-    : QWidget(parent), m_decimalPoint(std::move(decimalPoint))
+    : QWidget(parent), m_decimalPoint(std::move(decimalPoint)),
+      m_graphView(graphView(laidOutImage1.width(), laidOutImage1.height()))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -354,9 +370,11 @@ void TForm1::Button1Click(QObject*)
     Image1->update();
     Image1->setAccessibleDescription(
         QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
-                       "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
-            .arg(QString::fromStdString(text.write(-1.8)), QString::fromStdString(text.write(2.08)),
-                 QString::fromStdString(text.write(0.87))));
+                       "the origin with ticks across at %4 and up at %5")
+            .arg(QString::fromStdString(text.write(m_graphView.curveFromX)),
+                 QString::fromStdString(text.write(m_graphView.curveToX)),
+                 QString::fromStdString(text.write(m_graphView.zeroNearX)), listOf(m_graphView.ticksAcross, text),
+                 listOf(m_graphView.ticksUp, text)));
     m_announcer->announce(QStringLiteral("Graph drawn"));
 }
 

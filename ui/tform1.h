@@ -22,6 +22,8 @@
 // The laid-out place and size are the outer frame's (WindowPlacement).
 
 #include <QSize>
+#include "graph.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -96,6 +98,8 @@ private:
     // Started by the first paint: the first graph click's set-up, done idle.
     GraphPreparation* m_graphPreparation = nullptr;
     char32_t m_separator = U'.';
+    // What the graph shows at its laid-out size, for its description.
+    GraphView m_graphView;
     // The outer frame's place and size, on X11 told by the window manager.
     std::unique_ptr<WindowPlacement> m_placement;
 };
