@@ -30,9 +30,9 @@ namespace {
 using x3cos::EConvertError;
 using x3cos::EOverflow;
 using x3cos::NumberText;
-using x3cos::oracle::hexOf;
-using x3cos::oracle::MpfrFormat;
-using x3cos::oracle::oracleWrite;
+using x3cos::test::hexOf;
+using x3cos::test::MpfrFormat;
+using x3cos::test::oracleWrite;
 using x3cos::test::extendedOf;
 using x3cos::test::longDoubleOf;
 

@@ -3,6 +3,7 @@
 // both paths at every double that can matter.
 #include "portablecosine.h"
 #include "studiedfunction.h"
+#include "mpfrnumber.h"
 #include "splitmix.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,9 @@ namespace {
 
 using x3cos::SoftExtended;
 
-using x3cos::testing::Random;
+using x3cos::test::Random;
 
-// An MPFR number of a given precision, cleared on destruction.
-class Mpfr {
-public:
-    explicit Mpfr(mpfr_prec_t precision) { mpfr_init2(m_x, precision); }
-    Mpfr(const Mpfr&) = delete;
-    Mpfr& operator=(const Mpfr&) = delete;
-    ~Mpfr() { mpfr_clear(m_x); }
-    mpfr_ptr get() { return m_x; }
-
-private:
-    mpfr_t m_x;
-};
+using x3cos::test::Mpfr;
 
 // v exactly, as an MPFR number.
 void setExtended(mpfr_ptr out, SoftExtended v)
