@@ -10,13 +10,15 @@
 #   3. the build with the extended format in software (X3COS_PORTABLE_EXTENDED),
 #      as on processors without the x87 unit, and every test in it but the
 #      labels long and packaging
-#   4. the arm64 cross build in a Debian chroot of its own, every test in it
+#   4. the Qt-free libraries and their tests cross-built for Windows with
+#      MinGW-w64 in both extended modes, run under wine (scripts/windows.sh)
+#   5. the arm64 cross build in a Debian chroot of its own, every test in it
 #      but the labels long and packaging under qemu-user, and its Debian
 #      package (scripts/arm64.sh)
-#   5. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
+#   6. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
-#   6. clang-tidy and cppcheck (scripts/lint.sh)
-#   7. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#   7. clang-tidy and cppcheck (scripts/lint.sh)
+#   8. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -65,6 +67,7 @@ stage werror build_and_test "$build" "" -DX3COS_WERROR=ON -DX3COS_BUILD_BENCH=ON
 stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
   -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON
 stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON
+stage windows scripts/windows.sh
 stage arm64 scripts/arm64.sh
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh
