@@ -48,11 +48,26 @@ build_googletest() {
     cmake --build "$deps/googletest" -j"$jobs" && cmake --install "$deps/googletest"
 }
 
+# The source package NAME unpacked in SRC, with Debian's changes. Where the
+# archive lacks Debian's part of it (a mirror may keep the upstream tarball
+# and not the rest), the upstream tarball alone, which apt has fetched and
+# checked against the archive's signed index by then: for GMP and MPFR
+# Debian's changes are to its packaging and documentation, none the static
+# libraries are built from (MPFR's list of patches is empty).
+fetch_source() {
+  local name=$1 src=$2 tarball
+  (cd "$src" && apt-get "${apt_options[@]}" source -qq --only-source "$name") && return 0
+  tarball=$(find "$src" -maxdepth 1 -name "${name}_*.orig.tar.*" | head -n 1)
+  [[ -n $tarball ]] || return 1
+  echo "windows.sh: $name without Debian's part, from its upstream tarball $(basename "$tarball")"
+  tar -xf "$tarball" -C "$src"
+}
+
 # GMP, then MPFR over it, as static libraries.
 build_gmp_mpfr() {
   local src=$deps/src dir
   rm -rf "$src" && mkdir -p "$src"
-  (cd "$src" && apt-get "${apt_options[@]}" source -qq --only-source gmp mpfr4) || return 1
+  fetch_source gmp "$src" && fetch_source mpfr4 "$src" || return 1
   dir=$(find "$src" -maxdepth 1 -type d -name 'gmp-*' | head -n 1)
   # Debian's GMP source has no doc/ (its manual is not free): nothing to
   # build there.
@@ -60,7 +75,7 @@ build_gmp_mpfr() {
   sed -i 's|^\(SUBDIRS = .*\) doc\b|\1|' "$dir/Makefile.in"
   (cd "$dir" && ./configure -q --host=$host --build="$(./config.guess)" --disable-shared --enable-static \
      --prefix="$prefix" && make -s -j"$jobs" && make -s install) || return 1
-  dir=$(find "$src" -maxdepth 1 -type d -name 'mpfr4-*' | head -n 1)
+  dir=$(find "$src" -maxdepth 1 -type d -name 'mpfr*-*' | head -n 1)
   (cd "$dir" && ./configure -q --host=$host --build="$(./config.guess)" --disable-shared --enable-static \
      --prefix="$prefix" --with-gmp="$prefix" && make -s -j"$jobs" && make -s install) || return 1
 }
