@@ -49,11 +49,12 @@ build_googletest() {
 }
 
 # The source package NAME unpacked in SRC, with Debian's changes. Where the
-# archive lacks Debian's part of it (a mirror may keep the upstream tarball
-# and not the rest), the upstream tarball alone, which apt has fetched and
-# checked against the archive's signed index by then: for GMP and MPFR
-# Debian's changes are to its packaging and documentation, none the static
-# libraries are built from (MPFR's list of patches is empty).
+# mirror lacks Debian's part of it (the one this was written on keeps MPFR
+# 4.2.2's upstream tarball for Debian 13 but not its debian.tar.xz), the
+# upstream tarball alone, which apt has fetched and checked against the
+# archive's signed index by then: the same version without Debian's patches
+# (for MPFR 4.2.0, Debian 12's, the list of them is empty). The tests use
+# GMP and MPFR only as the exact reference.
 fetch_source() {
   local name=$1 src=$2 tarball
   (cd "$src" && apt-get "${apt_options[@]}" source -qq --only-source "$name") && return 0
