@@ -27,7 +27,7 @@
 
 namespace {
 
-using x3cos::oracle::MpfrFormat;
+using x3cos::test::MpfrFormat;
 
 std::uint16_t controlWord()
 {
@@ -95,7 +95,7 @@ void expectRight(const Work& w, std::uint16_t threadsWord)
         auto ext = MpfrFormat::extended();
         ASSERT_TRUE(ext.fromDecimal(kTexts[i]));
         EXPECT_TRUE(ext.equals(x3cos::test::longDoubleOf(w.read[i])))
-            << kTexts[i] << " read as " << x3cos::oracle::hexOf(x3cos::test::longDoubleOf(w.read[i]));
+            << kTexts[i] << " read as " << x3cos::test::hexOf(x3cos::test::longDoubleOf(w.read[i]));
         auto binary64 = MpfrFormat::binary64();
         ASSERT_TRUE(binary64.fromDecimal(kTexts[i]));
         EXPECT_EQ(w.narrowed[i], mpfr_get_d(binary64.get(), MPFR_RNDN)) << kTexts[i];
