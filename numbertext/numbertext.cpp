@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "numbertext.h"
 
-#include "decimalconversion.h"
+#include "decimaltoextended.h"
 #include "exception.h"
 
 #include <array>

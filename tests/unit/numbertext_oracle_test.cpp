@@ -3,7 +3,7 @@
 // x86 extended format (64-bit precision, exponents down to the subnormal
 // 2^-16445) or as a double, and rounds exactly. Fixed seed, printed.
 
-#include "decimalconversion.h"
+#include "decimaltoextended.h"
 #include "exception.h"
 #include "numbertext.h"
 

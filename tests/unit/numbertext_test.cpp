@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decimalconversion.h"
+#include "decimaltoextended.h"
 #include "exception.h"
 #include "extendedliteral.h"
 #include "numbertext.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decimalconversion.h"
+#include "decimaltoextended.h"
 
 #include <algorithm>
 #include <array>
