@@ -4,7 +4,7 @@
 // (each part takes all it can, the separator before the exponent letter),
 // and a text written with such a separator does not always read back.
 
-#include "decimaltoextended.h"
+#include "extended.h"
 #include "exception.h"
 #include "extendedliteral.h"
 #include "numbertext.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decimaltoextended.h"
+#include "extended.h"
 #include "exception.h"
 #include "extendedliteral.h"
 #include "numbertext.h"
