@@ -231,6 +231,7 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
 
 // Powers of ten that the extended format holds exactly: 5^27 < 2^64.
 const std::array<Extended, 28> kPow10Extended = [] {
+    const X87Precision precision;
     std::array<Extended, 28> p{};
     p[0] = Extended(1.0);
     for (std::size_t i = 1; i != p.size(); ++i)
@@ -531,7 +532,8 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
 
 Extended NumberText::read(std::string_view text) const
 {
-    return readText(text, m_separator);
+    const X87Precision precision;
+    return X87Precision::settled(readText(text, m_separator));
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
