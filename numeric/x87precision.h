@@ -22,7 +22,7 @@ namespace x3cos {
 // no computation on them is moved before the setting or after the restoring.
 class X87Precision {
 public:
-#if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
+#ifdef X3COS_EXTENDED_ON_X87
     X87Precision() noexcept
     {
         asm volatile("fnstcw %0" : "=m"(m_saved));
@@ -59,7 +59,7 @@ public:
     X87Precision& operator=(const X87Precision&) = delete;
 
 private:
-#if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
+#ifdef X3COS_EXTENDED_ON_X87
     std::uint16_t m_saved;
     bool m_changed;
 #endif
