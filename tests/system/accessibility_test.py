@@ -5,15 +5,13 @@
 # accessibility bus and checks the objects, their relations, and the events a
 # screen reader speaks from after each button.
 #   accessibility_test.py PROGRAM
-# Needs a display and a private D-Bus session (the test command gives both).
+# Needs a display and a private D-Bus session (the test command gives both);
+# the AT-SPI machinery is atspiwindow.py's.
 import subprocess
 import sys
-import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
+from atspiwindow import (Atspi, GLib, alert, descendants, enable_assistive_technologies, find,
+                         program_application, pump, wait_for)
 
 PROGRAM = sys.argv[1]
 failures = []
@@ -26,14 +24,6 @@ def check(condition, what):
     return condition
 
 
-def enable_assistive_technologies():
-    # What a screen reader does on start; Qt offers its objects from then on.
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
-                  None, Gio.DBusCallFlags.NONE, -1, None)
-
-
 events = []
 
 
@@ -44,51 +34,6 @@ def on_event(event):
                        "description": source.get_description(), "detail1": event.detail1})
     except GLib.Error:
         pass  # the object is already gone
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.iteration(False):
-            pass
-        time.sleep(0.01)
-
-
-def wait_for(condition, seconds=10):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        result = condition()
-        if result:
-            return result
-        pump(0.05)
-    return condition()
-
-
-def children(accessible):
-    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
-
-
-def descendants(accessible):
-    for child in children(accessible):
-        if child is not None:
-            yield child
-            yield from descendants(child)
-
-
-def find(root, name, role=None):
-    for accessible in descendants(root):
-        if accessible.get_name() == name and (role is None or accessible.get_role() == role):
-            return accessible
-    return None
-
-
-def program_application():
-    desktop = Atspi.get_desktop(0)
-    for app in children(desktop):
-        if app is not None and app.get_name() == "x3cos":
-            return app
-    return None
 
 
 def relation_targets(accessible, relation):
@@ -190,16 +135,16 @@ try:
     # nothing is announced besides.
     find(app, "Left end of the interval", Atspi.Role.TEXT).set_text_contents("abc")
     start = press(button2)
-    alert = wait_for(lambda: next((w for w in children(app) if w.get_role() == Atspi.Role.ALERT), None))
-    if check(alert is not None, "the error box is an alert"):
-        check(alert.get_name() == "x3cos", "named by the application's title: " + alert.get_name())
-        texts = [a.get_name() for a in descendants(alert) if a.get_role() == Atspi.Role.LABEL]
+    box = wait_for(lambda: alert(app))
+    if check(box is not None, "the error box is an alert"):
+        check(box.get_name() == "x3cos", "named by the application's title: " + box.get_name())
+        texts = [a.get_name() for a in descendants(box) if a.get_role() == Atspi.Role.LABEL]
         check("'abc' is not a valid floating point value." in texts, "holding the message: " + str(texts))
-        check(find(alert, "OK", Atspi.Role.PUSH_BUTTON) is not None, "with an OK push button")
+        check(find(box, "OK", Atspi.Role.PUSH_BUTTON) is not None, "with an OK push button")
         check(any(e["type"] == "window:activate" and e["name"] == "x3cos" for e in events[start:]),
               "the box's window is activated, which a screen reader reads out")
         check(not spoken_notifications(start), "no notification besides the box")
-        find(alert, "OK", Atspi.Role.PUSH_BUTTON).do_action(0)
+        find(box, "OK", Atspi.Role.PUSH_BUTTON).do_action(0)
         check(wait_for(lambda: focused_name() == "Button2"), "closing the box gives Button2 the focus back")
 finally:
     program.terminate()
