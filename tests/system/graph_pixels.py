@@ -17,9 +17,12 @@ label only this is checked: the box hides the axis or tick at its corner and
 holds some black (its text). Every pixel outside the boxes is checked.
 
     graph_pixels.py SCREENSHOT.pnm LEFT TOP
+    graph_pixels.py SCREENSHOT.pnm
 
-LEFT and TOP: where the picture's top-left pixel is on the screenshot.
-Prints what differs and exits 1 when anything does.
+LEFT and TOP: where the picture's top-left pixel is on the screenshot; without
+them, where the axis across begins: the first run of 100 black pixels across
+(columns 0 to 99 of row 200, up to the label -1). Prints what differs and
+exits 1 when anything does.
 """
 import math
 import os
@@ -70,17 +73,36 @@ def picture():
     return visible, [label for label in labels if label[0] < WIDTH]
 
 
+def find_axis(width, height, pixels):
+    axis = b"\0" * 3 * 100
+    for y in range(200, height):
+        row = pixels[3 * width * y:3 * width * (y + 1)]
+        at = row.find(axis)
+        while at >= 0 and at % 3:
+            at = row.find(axis, at + 1)
+        if at >= 0:
+            return at // 3, y - 200
+    return -1, -1
+
+
 def main():
-    path, left, top = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    path = sys.argv[1]
     with open(path, "rb") as f:
         width, height, pixels = read_pnm(f.read(), path)
+    if len(sys.argv) > 2:
+        left, top = int(sys.argv[2]), int(sys.argv[3])
+    else:
+        left, top = find_axis(width, height, pixels)
     if left < 0 or top < 0 or left + WIDTH > width or top + HEIGHT > height:
         print("the %d x %d screenshot has no room for the picture at (%d, %d)" % (width, height, left, top))
         return 1
 
     def pixel(x, y):
+        # Black or white within 2 (a compositor's screenshot may give white
+        # as 254), or the colour found.
         at = 3 * ((top + y) * width + left + x)
-        return tuple(pixels[at:at + 3])
+        found = tuple(pixels[at:at + 3])
+        return BLACK if max(found) <= 2 else WHITE if min(found) >= 253 else found
 
     drawn, labels = picture()
     problems = []

@@ -16,7 +16,7 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Exits 1 on the first difference.
 """
 import sys
 
-from atspiwindow import Atspi, alert, find, label1, program_application, wait_for
+from atspiwindow import Atspi, alert, children, find, label1, program_application, wait_for
 
 ROOT = "0.86541748046875"
 
@@ -48,7 +48,7 @@ def press(app, name):
 
 
 def drive(app):
-    frame = wait_for(lambda: find(app, "Form1", Atspi.Role.FRAME))
+    frame = wait_for(lambda: next((w for w in children(app) if w.get_name() == "Form1"), None))
     if frame is None or not wait_for(lambda: frame.get_state_set().contains(Atspi.StateType.SHOWING)):
         fail("no window Form1 is shown")
     ok("the window Form1 is shown")
