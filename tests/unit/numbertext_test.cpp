@@ -283,8 +283,8 @@ protected:
     void SetUp() override
     {
         if (GetParam().germanLocale) {
-            if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-                GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+            ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+                << "locale de_DE.UTF-8 is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
             // the locale really is comma-decimal for printf and strtod
             char buf[16];
             std::snprintf(buf, sizeof buf, "%.1f", 0.5);
