@@ -61,6 +61,9 @@ public:
         }
     }
 
+    // Whether a line or the curve is drawn, last, at a pixel of the picture.
+    bool lineAt(int x, int y) const { return inside(x, y) && at(x, y) == Black; }
+
     // What differs between a picture and the graph; empty when nothing does.
     QString differences(const QImage& picture) const
     {
