@@ -10,7 +10,7 @@
 import subprocess
 import sys
 
-from atspiwindow import (Atspi, GLib, alert, descendants, enable_assistive_technologies, find,
+from atspiwindow import (Atspi, GLib, alert, descendants, enable_assistive_technologies, find, label1,
                          program_application, pump, wait_for)
 
 PROGRAM = sys.argv[1]
@@ -52,6 +52,18 @@ def spoken_notifications(since):
     # A notification is spoken when it is shown (object:state-changed:showing).
     return [e for e in events[since:] if e["type"] == "object:state-changed:showing" and e["detail1"] == 1
             and e["role"] == Atspi.Role.NOTIFICATION]
+
+
+# A press's notifications come from its one click, milliseconds apart: once
+# the first is in (or the box is open), a second more without another shows
+# that there is none.
+QUIET = 1.0
+
+
+def spoken_after(start):
+    wait_for(lambda: spoken_notifications(start))
+    pump(QUIET)
+    return spoken_notifications(start)
 
 
 def focus_moves(since):
@@ -104,25 +116,27 @@ try:
         check(relation_targets(other, Atspi.RelationType.LABELLED_BY) == [caption],
               partner + " is labelled by " + caption)
 
-    # Button2: the result in Label1 is spoken where the focus is.
-    for field, text in zip(fields.values(), ("0", "1", "0.0001")):
-        find(app, field, Atspi.Role.TEXT).set_text_contents(text)
+    # Button2: the result in Label1 is spoken where the focus is, after each
+    # press, the same search again too.
     button2 = find(app, "Button2")
-    for round_ in ("a search", "the same search again"):
+    searches = [("a search", ("0", "1", "0.0001"), "0.86541748046875",
+                 "13 halvings; the root lies between 0.8653564453125 and 0.865478515625"),
+                ("another search", ("0", "2", "0.001"), "0.8662109375",
+                 "10 halvings; the root lies between 0.865234375 and 0.8671875")]
+    for round_, entries, root, detail in searches + [("the same search again",) + searches[1][1:]]:
+        for field, text in zip(fields.values(), entries):
+            find(app, field, Atspi.Role.TEXT).set_text_contents(text)
         start = press(button2)
-        spoken = wait_for(lambda: spoken_notifications(start))
-        label1 = find(app, "0.86541748046875", Atspi.Role.LABEL)
-        check(label1 is not None, "Label1 shows the root (" + round_ + ")")
-        check(len(spoken) == 1 and spoken[0]["name"] == "0.86541748046875",
-              "after " + round_ + " a notification says Label1's text: " + str([e["name"] for e in spoken]))
-        check(spoken and spoken[0]["description"] ==
-              "13 halvings; the root lies between 0.8653564453125 and 0.865478515625",
-              "with the halvings and the bracket after it")
+        spoken = spoken_after(start)
+        check(label1(app).get_name() == root, "Label1 shows %s (%s): %s" % (root, round_, label1(app).get_name()))
+        check(len(spoken) == 1 and spoken[0]["name"] == root,
+              "after " + round_ + " one notification says Label1's text: " + str([e["name"] for e in spoken]))
+        check(spoken and spoken[0]["description"] == detail, "with the halvings and the bracket after it")
         check(not focus_moves(start) and focused_name() == "Button2", "the focus stays on Button2")
 
     # Button1: the image tells what is drawn, and a short confirmation is spoken.
     start = press(find(app, "Button1"))
-    spoken = wait_for(lambda: spoken_notifications(start))
+    spoken = spoken_after(start)
     check([e["name"] for e in spoken] == ["Graph drawn"], "after Button1 a notification says: Graph drawn")
     drawn = ("The curve of x^3 - cos x for x from -1.8 to 2.08, crossing zero near x = 0.87, on axes through "
              "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
@@ -143,6 +157,7 @@ try:
         check(find(box, "OK", Atspi.Role.PUSH_BUTTON) is not None, "with an OK push button")
         check(any(e["type"] == "window:activate" and e["name"] == "x3cos" for e in events[start:]),
               "the box's window is activated, which a screen reader reads out")
+        pump(QUIET)
         check(not spoken_notifications(start), "no notification besides the box")
         find(box, "OK", Atspi.Role.PUSH_BUTTON).do_action(0)
         check(wait_for(lambda: focused_name() == "Button2"), "closing the box gives Button2 the focus back")
