@@ -135,7 +135,15 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
     m_client->setObjectName(QStringLiteral("ClientArea"));
     m_client->setAutoFillBackground(false);
 
+    // A field lays out its (still empty) text in the application's font
+    // while it is being constructed, before it takes its parent's; that
+    // would set up a second font engine, one the window never draws with.
+    // For that moment the application's font is the window's, then the
+    // desktop's again, the one error boxes and tooltips show.
+    const QFont desktopFont = QGuiApplication::font();
+    QGuiApplication::setFont(font());
     createControls();
+    QGuiApplication::setFont(desktopFont);
     m_announcer = new Announcer(this);
     m_graphPreparation = new GraphPreparation(
         *Image1, [this](Extended value) { return NumberText(m_separator).write(value); }, this);
