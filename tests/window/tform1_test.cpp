@@ -12,6 +12,7 @@
 #include "timage.h"
 #include "uitesting.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
@@ -149,12 +150,17 @@ void TForm1Test::layout()
 
 void TForm1Test::window()
 {
+    const QFont desktopFont = QGuiApplication::font();
     TForm1 form(nullptr, 96);
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
     QCOMPARE(QFontMetrics(form.font()).height(), 13);
+    // The fields show the window's font; error boxes and tooltips keep the desktop's.
+    QCOMPARE(form.Edit1->font(), form.font());
+    QCOMPARE(QGuiApplication::font(), desktopFont);
+    QVERIFY(desktopFont != form.font());
     QVERIFY(!form.Image1->hasPicture());
     QCOMPARE(form.controlsExtent(), QSize(729, 465));
 }
