@@ -438,10 +438,20 @@ void TForm1::runHandler(void (TForm1::*handler)(QObject*), QObject* sender)
 
 void TForm1::Button1Click(QObject*)
 {
-    QtSurface surface(Image1->bitmap());
+    const bool shown = Image1->hasPicture();
     const NumberText text(m_separator);
-    drawGraph(surface, [&text](Extended value) { return text.write(value); });
-    Image1->update();
+    QRegion changed;
+    {
+        QtSurface surface(Image1->bitmap());
+        drawGraph(surface, [&text](Extended value) { return text.write(value); });
+        changed = surface.changedRegion();
+    }
+    // A graph drawn again over itself changes only its texts' boxes: only
+    // those are shown again.
+    if (shown)
+        Image1->update(changed);
+    else
+        Image1->update();
     Image1->setAccessibleDescription(
         QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
                        "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
