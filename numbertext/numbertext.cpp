@@ -222,6 +222,7 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
 
 // Powers of ten that the extended format holds exactly: 5^27 < 2^64.
 const std::array<Extended, 28> kPow10Extended = [] {
+    const X87Precision precision;
     std::array<Extended, 28> p{};
     p[0] = Extended(1.0);
     for (std::size_t i = 1; i != p.size(); ++i)
@@ -494,11 +495,9 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
     out.putNumber(x < 0 ? -x : x);
 }
 
-} // namespace
-
-Extended NumberText::read(std::string_view text) const
+Extended readText(std::string_view text, char32_t separator)
 {
-    const Utf8Char separatorText(m_separator);
+    const Utf8Char separatorText(separator);
     ParsedNumber number;
     if (!parse(text, separatorText.view(), number))
         throwNotANumber(text);
@@ -516,6 +515,14 @@ Extended NumberText::read(std::string_view text) const
             return exactPowerProduct(w, k, number.negative);
     }
     return readRest(text, number);
+}
+
+} // namespace
+
+Extended NumberText::read(std::string_view text) const
+{
+    const X87Precision precision;
+    return X87Precision::settled(readText(text, m_separator));
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"

@@ -8,7 +8,9 @@
 
 namespace x3cos {
 
-// cos x in the extended format: the x87 unit's cosl, or the portable one.
+// cos x in the extended format: the C library's cosl on the x87 unit (glibc's,
+// or MinGW-w64's own on Windows; their errors differ, and the tests show for
+// each that f keeps its exact sign at every double), or the portable one.
 template <class E>
 E extendedCosine(double x) noexcept;
 

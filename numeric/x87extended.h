@@ -14,8 +14,8 @@ namespace x3cos {
 
 // The extended format on the x87 unit: long double, one instruction per
 // operation, rounded to nearest-even with the unit's precision at 64 bits
-// (the state every process starts in; nothing here changes it). The same
-// members as SoftExtended.
+// (which the entry points of the work make sure of, whatever the thread's
+// setting: X87Precision). The same members as SoftExtended.
 class X87Extended {
 public:
     // X87Extended() is +0; a default-initialized variable is left unset.

@@ -6,24 +6,20 @@
 # screen reader speaks from after each button.
 #   accessibility_test.py PROGRAM
 # Needs a display and a private D-Bus session (the test command gives both).
+import os
 import subprocess
 import sys
 import time
 
 import gi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import check, failures  # noqa: E402
+
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 def enable_assistive_technologies():

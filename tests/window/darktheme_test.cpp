@@ -52,7 +52,7 @@ QImage shownOnScreen(QWidget& window)
 {
     const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage shot;
-    x3cos::testing::waitUntil([&] { return (shot = screenshot(&window)) == painted; });
+    x3cos::test::waitUntil([&] { return (shot = screenshot(&window)) == painted; });
     return shot == painted ? shot : QImage();
 }
 
@@ -94,7 +94,7 @@ class DarkThemeTest : public QObject {
 private slots:
     void initTestCase()
     {
-        x3cos::testing::recordQtWarnings();
+        x3cos::test::recordQtWarnings();
         // Without its theme this test shows nothing: fail loudly.
         const QColor windowText = QGuiApplication::palette().color(QPalette::WindowText);
         QVERIFY2(x3cos::contrastRatio(rgbOf(windowText.rgb()), white) < x3cos::readableTextContrast,
@@ -102,7 +102,7 @@ private slots:
                                            "and gnome-themes-extra, or adwaita-qt6")
                                 .arg(windowText.name())));
     }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void graphLabelsReadOnScreen();
     void controlsReadOnScreen();

@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 using x3cos::TForm1;
-using x3cos::testing::withErrorBox;
+using x3cos::test::withErrorBox;
 
 namespace {
 
@@ -66,7 +66,7 @@ Memory memoryNow()
     Memory m;
     const struct mallinfo2 heap = mallinfo2();
     m.heapInUse = static_cast<long>(heap.uordblks + heap.hblkhd);
-    m.resident = x3cos::testing::residentBytes();
+    m.resident = x3cos::test::residentBytes();
     return m;
 }
 
@@ -160,8 +160,8 @@ class LongRunTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { x3cos::testing::startWindowTests(); }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void initTestCase() { x3cos::test::startWindowTests(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void hundredThousandRoundsOfBothButtons();
 };

@@ -4,6 +4,7 @@
 #include "labelcolour.h"
 #include "numbertext.h"
 #include "qtsurface.h"
+#include "uitesting.h"
 #include "windowfont.h"
 
 #include <QFontDatabase>
@@ -75,31 +76,7 @@ void drawGraphOn(QImage& image)
     x3cos::drawGraph(surface, [&](x3cos::Extended value) { return numberText.write(value); });
 }
 
-// Collects every Qt message sent while it lives.
-class MessageCatcher {
-public:
-    MessageCatcher() : m_previous(qInstallMessageHandler(&MessageCatcher::catchMessage))
-    {
-        caught().clear();
-    }
-    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
-    MessageCatcher(const MessageCatcher&) = delete;
-    MessageCatcher& operator=(const MessageCatcher&) = delete;
-
-    static QStringList& caught()
-    {
-        static QStringList messages;
-        return messages;
-    }
-
-private:
-    static void catchMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        caught().append(message);
-    }
-
-    QtMessageHandler m_previous;
-};
+using x3cos::test::MessageCatcher;
 
 // The first pixel of a rectangle that is not `colour`, as "(x, y)", or empty.
 QString firstOtherThan(const QImage& image, const QRect& rect, QRgb colour)

@@ -26,10 +26,10 @@
 #include <utility>
 
 using x3cos::TForm1;
-using x3cos::testing::BoxSeen;
-using x3cos::testing::SeparatorForm;
-using x3cos::testing::waitUntil;
-using x3cos::testing::withErrorBox;
+using x3cos::test::BoxSeen;
+using x3cos::test::SeparatorForm;
+using x3cos::test::waitUntil;
+using x3cos::test::withErrorBox;
 
 namespace {
 
@@ -87,8 +87,8 @@ class TForm1Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { x3cos::testing::startWindowTests(); }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void initTestCase() { x3cos::test::startWindowTests(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void layout_data();
     void layout();
@@ -170,7 +170,7 @@ void TForm1Test::outerFrameAtItsLaidOutPlace()
     TForm1 form(nullptr, 96);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    x3cos::testing::waitUntil([&] { return form.frameGeometry() == QRect(192, 114, 783, 540); });
+    x3cos::test::waitUntil([&] { return form.frameGeometry() == QRect(192, 114, 783, 540); });
     QCOMPARE(form.frameGeometry(), QRect(192, 114, 783, 540));
 }
 
@@ -220,12 +220,12 @@ void TForm1Test::scrollBarsWhenSmaller()
     const auto noScrollBars = [&] {
         return !area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible();
     };
-    x3cos::testing::waitUntil(noScrollBars);
+    x3cos::test::waitUntil(noScrollBars);
     QVERIFY(noScrollBars());
     const QPoint buttonAt = form.Button2->pos();
     const QSize buttonSize = form.Button2->size();
     form.resize(700, 400);
-    x3cos::testing::waitUntil([&] { return area->horizontalScrollBar()->isVisible(); });
+    x3cos::test::waitUntil([&] { return area->horizontalScrollBar()->isVisible(); });
     QVERIFY(area->horizontalScrollBar()->isVisible());
     QVERIFY(area->verticalScrollBar()->isVisible());
     QCOMPARE(form.Button2->pos(), buttonAt);
@@ -288,7 +288,7 @@ void TForm1Test::accessibility()
     QCOMPARE(form.Label1->toolTip(), QStringLiteral("1 halving; the root lies between 0.5 and 1"));
 
     // Once drawn, the image tells what it shows, with the regional separator.
-    x3cos::testing::SeparatorForm comma(QStringLiteral(","));
+    x3cos::test::SeparatorForm comma(QStringLiteral(","));
     comma.Button1->click();
     QCOMPARE(comma.Image1->accessibleDescription(),
              QStringLiteral("The curve of x^3 - cos x for x from -1,8 to 2,08, crossing zero near x = 0,87, on axes "
