@@ -12,6 +12,7 @@
 #include "timage.h"
 #include "uitesting.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
@@ -153,12 +154,17 @@ void TForm1Test::layout()
 
 void TForm1Test::window()
 {
+    const QFont desktopFont = QGuiApplication::font();
     TForm1 form(nullptr, 96);
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
     QCOMPARE(QFontMetrics(form.font()).height(), 13);
+    // The fields show the window's font; error boxes and tooltips keep the desktop's.
+    QCOMPARE(form.Edit1->font(), form.font());
+    QCOMPARE(QGuiApplication::font(), desktopFont);
+    QVERIFY(desktopFont != form.font());
     QVERIFY(!form.Image1->hasPicture());
     QCOMPARE(form.controlsExtent(), QSize(729, 465));
 }
@@ -520,6 +526,19 @@ void TForm1Test::graphShownUnscaledFromTheCorner()
     const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(409, 313));
     QCOMPARE(shown, form.Image1->picture());
+    // A repaint of part of the control (the boxes a later click changed)
+    // copies that part of the picture, in place, and nothing else.
+    const QRegion part = QRegion(195, 290, 40, 30) + QRegion(0, 0, 12, 9);
+    QImage painted(409, 313, QImage::Format_RGB32);
+    painted.fill(Qt::gray);
+    form.Image1->render(&painted, QPoint(), part);
+    for (int y = 0; y < 313; ++y) {
+        for (int x = 0; x < 409; ++x) {
+            const QRgb expected = part.contains(QPoint(x, y)) ? form.Image1->picture().pixel(x, y) : QColor(Qt::gray).rgb();
+            if (painted.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(painted.pixel(x, y), 8, 16)));
+        }
+    }
 }
 
 // Run with QT_SCALE_FACTOR=2 (a test of its own): the bitmap is made at the
