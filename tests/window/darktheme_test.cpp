@@ -132,7 +132,7 @@ void DarkThemeTest::graphLabelsReadOnScreen()
     const QImage& picture = form.Image1->picture();
     const QRect image(form.Image1->mapTo(&form, QPoint(0, 0)), picture.size());
     QVERIFY(shot.copy(image) == picture);
-    const x3cos::testing::KnownGraph known;
+    const x3cos::test::KnownGraph known;
 
     QImage scratch(1, 1, QImage::Format_RGB32);
     const QFontMetrics metrics(x3cos::QtSurface(scratch).font());

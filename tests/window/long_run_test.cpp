@@ -199,7 +199,7 @@ void LongRunTest::hundredThousandRoundsOfBothButtons()
     TForm1 form(nullptr, 96);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const x3cos::testing::KnownGraph known;
+    const x3cos::test::KnownGraph known;
     CaseSource source;
     QImage picture; // the first, checked pixel by pixel; the others are the same
     Memory warm;

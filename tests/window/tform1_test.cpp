@@ -753,8 +753,8 @@ class TForm1SettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { x3cos::testing::startWindowTests(); }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void initTestCase() { x3cos::test::startWindowTests(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     // LANG=de_DE.UTF-8
     void separatorOfTheUsersLocale() { m_cases.separatorOfTheUsersLocale(); }
