@@ -17,14 +17,16 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
       dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xcffib
       openbox xfwm4 metacity x11-utils
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind libbenchmark-dev libgsl-dev
-      lintian appstream man-db groff-base debootstrap
+      lintian appstream man-db groff-base debootstrap diffoscope-minimal
       "${run[@]}")
 # The run step's packages too: tests/system/app_test.sh drives the program as
 # scripts/run.sh does.
 # lintian, appstream (appstreamcli), man-db and groff-base: the install and
 # package tests check the package, its AppStream metadata and manual page.
-# debootstrap: scripts/arm64.sh makes its own chroot for the arm64 cross build
-# (everything else that stage needs is installed inside that chroot).
+# debootstrap: scripts/arm64.sh makes its own chroot for the arm64 cross build,
+# and scripts/debian.sh its own for the Debian package's builds and
+# autopkgtest (everything else those stages need is installed inside their
+# chroots); diffoscope-minimal shows where two builds of the package differ.
 # dbus-daemon (dbus-run-session), at-spi2-core, python3-gi and gir1.2-atspi-2.0:
 # tests/system/accessibility_test.py, a screen reader's view over AT-SPI.
 # openbox, xfwm4, metacity (xfwm4 and metacity want a D-Bus session, from
