@@ -141,7 +141,7 @@ EOS
 
 # 2. The second build.
 run rebuild in_chroot "$build" --net --uts -- "$top" "$jobs" <<'EOS'
-hostname another-host
+echo another-host >/proc/sys/kernel/hostname
 cd /build/a-second-build-path-somewhat-longer/$1
 runuser -u another-builder -- env HOME=/home/another-builder USER=another-builder LOGNAME=another-builder \
   TZ=KIR-14 LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 DEB_BUILD_OPTIONS="nocheck parallel=$2" \
