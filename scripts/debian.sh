@@ -27,6 +27,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "debian.sh: run as root (it makes chroots)" >&2; exit 1; }
+scripts/deps.sh build debian
 dir=${1:-build-debian}
 [[ $dir == /* ]] || dir=$PWD/$dir
 source=$PWD
@@ -182,7 +183,7 @@ lintian_check() {
   lintian_problems "$dir/out/x3cos_${version}_$(dpkg --print-architecture).changes" "$allowed"
 }
 run lintian lintian_check
-sed -n 's/^lintian still says: *//p; /^[IPX]: /p' "$dir/lintian.log"
+grep -E '^[EWIPX]: ' "$dir/lintian.log" || true
 
 # 4. The binary package's fields and files.
 run package bash tests/system/package_test.sh "$build/build/first/$top/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)" \

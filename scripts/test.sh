@@ -12,7 +12,7 @@
 #      labels long and packaging
 #   4. the arm64 cross build in a Debian chroot of its own, every test in it
 #      but the labels long and packaging under qemu-user, and its Debian
-#      package (scripts/arm64.sh)
+#      package cross-built from debian/ (scripts/arm64.sh)
 #   5. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
 #   6. clang-tidy and cppcheck (scripts/lint.sh)

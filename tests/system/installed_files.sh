@@ -2,10 +2,11 @@
 # shellcheck shell=bash
 # Sourced by install_test.sh and package_test.sh, which check the same files:
 # what cmake --install puts under a prefix, and what the package puts under
-# /usr. Uses the caller's $build, $source, $version, $work and fail().
+# /usr (scripts/debian.sh sources it too, for lintian_problems). Uses the
+# caller's $build, $source, $version, $work and fail().
 #   check_installed_files PREFIX   PREFIX holds bin/ and share/
 #   check_hardened PROGRAM [always]
-#   lintian_problems FILE
+#   lintian_problems FILE [ALLOWED]
 
 # A setting of the build folder's CMake cache.
 cache_value() {
@@ -146,6 +147,7 @@ check_installed_files() {
 #   lintian_problems FILE [ALLOWED]
 lintian_problems() {
   local status=0 report allowed='^W: x3cos: appstream-metadata-validation-failed '
+  [[ -f "$1" ]] || fail "lintian: no $1"
   [[ -z "${2:-}" ]] || allowed="$allowed|$2"
   report=$(lintian --allow-root -EvIL +pedantic --fail-on error,warning "$1" 2>&1) || status=$?
   ((status == 0 || status == 2)) || fail "lintian failed ($status): $report"

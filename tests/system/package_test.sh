@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# CPack makes x3cos_<version>_<arch>.deb from the build folder: its control
+# The binary package x3cos_<version>_<arch>.deb that dpkg-buildpackage made
+# from debian/ in the build folder BUILD_DIR (scripts/debian.sh): its control
 # fields, the run-time dependencies (each one a package this machine has, in
 # a version that satisfies it), exactly the files cmake --install installs,
-# under /usr and each valid, a hardened program, and nothing that lintian
-# calls an error or a warning.
-#   package_test.sh BUILD_DIR SOURCE_DIR VERSION [DEB]
-# Given DEB, the package debian/ made from that build folder (scripts/debian.sh),
-# it checks that one instead, hardened whatever the build type (debian/rules
-# hardens with Debian's flags); lintian is then scripts/debian.sh's to run,
-# on the whole upload.
+# under /usr and each valid, and a hardened, stripped program. (lintian is
+# scripts/debian.sh's to run, on the whole upload.)
+#   package_test.sh BUILD_DIR SOURCE_DIR VERSION DEB
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 version=$3
-given_deb=${4:-}
+given_deb=$4
 . "$(dirname "$0")/installed_files.sh"
 
 work=$(mktemp -d)
@@ -24,14 +21,8 @@ fail() {
   exit 1
 }
 
-# Into a folder of its own, so the build folder's own package is left alone.
-if [[ -n "$given_deb" ]]; then
-  mkdir -p "$work/out"
-  cp "$given_deb" "$work/out/"
-  log="the package given"
-elif ! log=$(cpack --config "$build/CPackConfig.cmake" -B "$work/out" 2>&1); then
-  fail "cpack failed: $log"
-fi
+mkdir -p "$work/out"
+cp "$given_deb" "$work/out/"
 # The package carries the architecture of the program it holds, whatever
 # machine built it: dpkg's name for the ELF machine of the built binary.
 case $(readelf -h "$build/app/x3cos" | sed -n 's/^ *Machine: *//p') in
@@ -46,7 +37,7 @@ case $(readelf -h "$build/app/x3cos" | sed -n 's/^ *Machine: *//p') in
 esac
 debs=("$work"/out/x3cos_*.deb)
 deb=$work/out/x3cos_${version}_${arch}.deb
-[[ -f "$deb" ]] || fail "no $deb, but ${debs[*]}; cpack said: $log"
+[[ -f "$deb" ]] || fail "the package is not $deb but ${debs[*]}"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 expect() {
@@ -109,7 +100,8 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 check_installed_files "$root/usr"
 appstream_problems validate-tree "$root"
-check_hardened "$root/usr/bin/x3cos" ${given_deb:+always}
+# Whatever the build type: debian/rules hardens with Debian's flags.
+check_hardened "$root/usr/bin/x3cos" always
 cmp -s "$root/usr/share/applications/x3cos.desktop" "$source/resources/x3cos.desktop" ||
   fail "the packed desktop entry is not resources/x3cos.desktop"
 program=$root/usr/bin/x3cos
@@ -117,9 +109,5 @@ program=$root/usr/bin/x3cos
 if grep -qE '\((RPATH|RUNPATH)\)' <<<"$(readelf -d "$program")"; then fail "the packed program keeps a search path"; fi
 # Stripped: the debugging sections stay in the build.
 if grep -qE '\.debug_|\.symtab' <<<"$(readelf -S "$program")"; then fail "the packed program is not stripped"; fi
-
-if [[ -z "$given_deb" ]]; then
-  lintian_problems "$deb"
-fi
 
 echo "package_test: passed"
