@@ -60,12 +60,23 @@ run() {
 # input in ROOT with ARG... as its arguments, in a mount namespace of its
 # own (its mounts go with it). --net gives it a network namespace of its own:
 # no network, and no other X server's sockets.
+# Inside a chroot (as CI runs the test command) / is no mount point, and
+# cannot be made private: there the mounts must already be private (as in a
+# chroot entered from a private mount namespace), or they would be seen
+# outside.
 in_chroot() {
-  local root=$1 options=()
+  local root=$1 options=() propagation=private
   shift
   while [[ $1 != -- ]]; do options+=("$1"); shift; done
   shift
-  unshare --mount --propagation private "${options[@]}" /bin/bash -euo pipefail -c '
+  if ! unshare --mount --propagation private true 2>/dev/null; then
+    if grep -q ' shared:' /proc/self/mountinfo; then
+      echo "debian.sh: / is no mount point here and other mounts are shared: run it in a private mount namespace"
+      return 1
+    fi
+    propagation=unchanged
+  fi
+  unshare --mount --propagation "$propagation" "${options[@]}" /bin/bash -euo pipefail -c '
     root=$1
     shift
     mount -t proc proc "$root/proc"
