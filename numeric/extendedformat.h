@@ -65,8 +65,18 @@ public:
     }
     // Bit by bit, the highest first: slow, but only divisions of the
     // software format and the making of constants come here.
-    friend constexpr UInt128 operator/(UInt128 a, UInt128 b) noexcept { return divide(a, b).quotient; }
-    friend constexpr UInt128 operator%(UInt128 a, UInt128 b) noexcept { return divide(a, b).remainder; }
+    friend constexpr UInt128 operator/(UInt128 a, UInt128 b) noexcept
+    {
+        UInt128 q, r;
+        divide(a, b, q, r);
+        return q;
+    }
+    friend constexpr UInt128 operator%(UInt128 a, UInt128 b) noexcept
+    {
+        UInt128 q, r;
+        divide(a, b, q, r);
+        return r;
+    }
 
     // Shifts by 0 .. 127 bits, as with the built-in type.
     template <std::integral N>
@@ -97,11 +107,6 @@ public:
     constexpr UInt128& operator/=(UInt128 b) noexcept { return *this = *this / b; }
 
 private:
-    struct Division {
-        UInt128 quotient;
-        UInt128 remainder;
-    };
-
     static constexpr UInt128 halves(std::uint64_t hi, std::uint64_t lo) noexcept
     {
         UInt128 r;
@@ -118,18 +123,16 @@ private:
         const std::uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
         return halves(p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xFFFFFFFFu));
     }
-    static constexpr Division divide(UInt128 a, UInt128 b) noexcept
+    static constexpr void divide(UInt128 a, UInt128 b, UInt128& quotient, UInt128& remainder) noexcept
     {
-        Division d{};
         for (int i = 127; i >= 0; --i) {
-            d.remainder = (d.remainder << 1) | ((a >> i) & UInt128{1});
-            d.quotient = d.quotient << 1;
-            if (d.remainder >= b) {
-                d.remainder = d.remainder - b;
-                d.quotient = d.quotient | UInt128{1};
+            remainder = (remainder << 1) | ((a >> i) & UInt128{1});
+            quotient = quotient << 1;
+            if (remainder >= b) {
+                remainder = remainder - b;
+                quotient = quotient | UInt128{1};
             }
         }
-        return d;
     }
 
     std::uint64_t m_hi = 0;

@@ -8,8 +8,10 @@
 #      Sanitizer, and every test in it but the long run and the install and
 #      package checks (labels long and packaging), which it would only repeat
 #   3. the build with the extended format in software (X3COS_PORTABLE_EXTENDED),
-#      as on processors without the x87 unit, and every test in it but the
-#      labels long and packaging
+#      as on processors without the x87 unit, and with x3cos's own 128-bit
+#      integer type in place of unsigned __int128 (X3COS_NO_INT128), as with
+#      compilers without it (MSVC): both at once, as such a compiler gets
+#      them; every test in it but the labels long and packaging
 #   4. the window without libxcb (X3COS_XCB=OFF, and no pkg-config), as on
 #      Windows and macOS: only the window tests are built, and they run but
 #      the long run (the window-manager tests need libxcb and are not built)
@@ -73,7 +75,8 @@ stage werror build_and_test "$build" "" -DX3COS_WERROR=ON -DX3COS_BUILD_BENCH=ON
 [[ ${X3COS_QUICK:-} == 1 ]] && exit 0
 stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
   -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON
-stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON
+stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON \
+  -DX3COS_NO_INT128=ON
 # (The x3cos_ui library then names no xcb function.)
 no_xcb() {
   local dir=build-no-xcb
