@@ -13,13 +13,15 @@
 #   4. the window without libxcb (X3COS_XCB=OFF, and no pkg-config), as on
 #      Windows and macOS: only the window tests are built, and they run but
 #      the long run (the window-manager tests need libxcb and are not built)
-#   5. the arm64 cross build in a Debian chroot of its own, every test in it
+#   5. the Qt-free libraries and their tests cross-built for Windows with
+#      MinGW-w64 in both extended modes, run under wine (scripts/windows.sh)
+#   6. the arm64 cross build in a Debian chroot of its own, every test in it
 #      but the labels long and packaging under qemu-user, and its Debian
 #      package (scripts/arm64.sh)
-#   6. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
+#   7. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
-#   7. clang-tidy and cppcheck (scripts/lint.sh)
-#   8. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#   8. clang-tidy and cppcheck (scripts/lint.sh)
+#   9. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -81,6 +83,7 @@ no_xcb() {
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" -L window -LE long
 }
 stage no-xcb no_xcb
+stage windows scripts/windows.sh
 stage arm64 scripts/arm64.sh
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh
