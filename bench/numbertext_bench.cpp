@@ -6,6 +6,7 @@
 
 #include "numbertext.h"
 #include "opaque.h"
+#include "splitmix.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,32 +22,22 @@
 
 namespace {
 
-// A small generator of our own, so that the mix is the same with every
-// standard library: splitmix64.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+// The tests' generator, so that the mix is the same with every standard
+// library.
+using x3cos::test::Random;
 
-    std::uint64_t next() noexcept
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    // 0 .. n-1
-    int below(int n) noexcept { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t m_state;
-};
+// 0 .. n-1
+int below(Random& random, int n)
+{
+    return static_cast<int>(random.below(static_cast<unsigned>(n)));
+}
 
 std::string randomDigits(Random& random, int count)
 {
     std::string s;
-    s += static_cast<char>('1' + random.below(9)); // no leading zero
+    s += static_cast<char>('1' + below(random, 9)); // no leading zero
     for (int i = 1; i < count; ++i)
-        s += static_cast<char>('0' + random.below(10));
+        s += static_cast<char>('0' + below(random, 10));
     return s;
 }
 
@@ -57,10 +48,10 @@ std::string randomDecimal(Random& random, int count, bool withExponent)
 {
     std::string digits = randomDigits(random, count);
     std::string s;
-    if (random.below(4) == 0)
+    if (below(random, 4) == 0)
         s += '-';
-    const int point = random.below(count + 1); // digits before the separator
-    if (point == count && random.below(2) == 0) {
+    const int point = below(random, count + 1); // digits before the separator
+    if (point == count && below(random, 2) == 0) {
         s += digits;
     } else {
         s += digits.substr(0, static_cast<std::size_t>(point));
@@ -68,11 +59,11 @@ std::string randomDecimal(Random& random, int count, bool withExponent)
         s += digits.substr(static_cast<std::size_t>(point));
     }
     if (withExponent) {
-        s += random.below(2) == 0 ? 'e' : 'E';
-        const int e = random.below(581) - 290;
+        s += below(random, 2) == 0 ? 'e' : 'E';
+        const int e = below(random, 581) - 290;
         if (e < 0)
             s += '-';
-        else if (random.below(2) == 0)
+        else if (below(random, 2) == 0)
             s += '+';
         s += std::to_string(std::abs(e));
     }
@@ -163,10 +154,10 @@ const std::vector<double>& writingMix()
                 if (!std::isfinite(d))
                     continue;
             } else {
-                const std::string digits = randomDigits(random, 1 + random.below(17));
-                const std::string text = digits + "e" + std::to_string(random.below(21) - 10 - static_cast<int>(digits.size()) + 1);
+                const std::string digits = randomDigits(random, 1 + below(random, 17));
+                const std::string text = digits + "e" + std::to_string(below(random, 21) - 10 - static_cast<int>(digits.size()) + 1);
                 d = std::strtod(text.c_str(), nullptr);
-                if (random.below(2) == 0)
+                if (below(random, 2) == 0)
                     d = -d;
             }
             values.push_back(d);

@@ -14,7 +14,5 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QWidget window;
     window.setGeometry(192, 114, 783, 540);
-    const x3cos::bench::FirstFrame frame(window, x3cos::bench::thenFromArguments(argc, argv));
-    window.show();
-    return application.exec();
+    return x3cos::bench::showAndRun(window, x3cos::bench::thenFromArguments(argc, argv));
 }

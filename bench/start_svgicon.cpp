@@ -20,7 +20,5 @@ int main(int argc, char* argv[])
     x3cos::setUpApplication(application);
     QApplication::setWindowIcon(QIcon(QStringLiteral(X3COS_SOURCE_SVG)));
     x3cos::TForm1 form;
-    const x3cos::bench::FirstFrame frame(form, x3cos::bench::thenFromArguments(argc, argv));
-    form.show();
-    return application.exec();
+    return x3cos::bench::showAndRun(form, x3cos::bench::thenFromArguments(argc, argv));
 }

@@ -24,7 +24,5 @@ int main(int argc, char* argv[])
     edit->setGeometry(648, 32, 81, 21);
     auto* button = new QPushButton(QStringLiteral("Button1"), &window);
     button->setGeometry(280, 408, 201, 57);
-    const x3cos::bench::FirstFrame frame(window, x3cos::bench::thenFromArguments(argc, argv));
-    window.show();
-    return application.exec();
+    return x3cos::bench::showAndRun(window, x3cos::bench::thenFromArguments(argc, argv));
 }

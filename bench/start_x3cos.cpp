@@ -13,7 +13,5 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     x3cos::setUpApplication(application);
     x3cos::TForm1 form;
-    const x3cos::bench::FirstFrame frame(form, x3cos::bench::FirstFrame::Then::Exit);
-    form.show();
-    return application.exec();
+    return x3cos::bench::showAndRun(form, x3cos::bench::FirstFrame::Then::Exit);
 }

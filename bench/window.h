@@ -6,6 +6,7 @@
 
 #include "residentmemory.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -49,7 +50,7 @@ protected:
                         std::fflush(nullptr);
                         std::_Exit(0);
                     }
-                    m_residentAtFrame = x3cos::testing::residentBytes();
+                    m_residentAtFrame = x3cos::test::residentBytes();
                 },
                 Qt::QueuedConnection);
         }
@@ -85,6 +86,15 @@ inline bool waitForFirstFrame(const FirstFrame& frame)
     return true;
 }
 
+// The start-up programs' main(): shows the window and runs the event loop;
+// at the window's first frame it is marked or the process ends (then).
+inline int showAndRun(QWidget& window, FirstFrame::Then then)
+{
+    const FirstFrame frame(window, then);
+    window.show();
+    return QApplication::exec();
+}
+
 // Shows a window that goes on after its first frame, and waits for that
 // frame; says so and returns false when none came.
 inline bool showAndWaitForFirstFrame(QWidget& window)
@@ -97,6 +107,6 @@ inline bool showAndWaitForFirstFrame(QWidget& window)
     return false;
 }
 
-using x3cos::testing::residentBytes;
+using x3cos::test::residentBytes;
 
 } // namespace x3cos::bench

@@ -1,12 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Build-wide checking options, applied to every target of the build:
-#   X3COS_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer; any report
-#                   stops the program (-fno-sanitize-recover=all).
-#   X3COS_FUZZ      the libFuzzer targets of tests/fuzz (clang only); the
-#                   code they reach is built with coverage, ASan and UBSan.
-# (X3COS_WERROR, which turns our warnings into errors, is in X3cosWarnings.)
-option(X3COS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(X3COS_FUZZ "Build the libFuzzer targets (clang)" OFF)
+# The build-wide checking options (X3cosOptions), applied to every target of
+# the build: X3COS_SANITIZE (any report stops the program,
+# -fno-sanitize-recover=all) and X3COS_FUZZ.
 
 if(X3COS_SANITIZE OR X3COS_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

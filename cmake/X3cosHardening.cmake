@@ -5,9 +5,11 @@
 #   - position-independent executables (PIE), so the program loads at a
 #     random address;
 #   - the GOT read-only once the program has started (-z relro -z now: every
-#     symbol is bound at start);
+#     symbol is bound at start), where the linker writes ELF (a Windows PE
+#     program has no GOT: its import table is written once, at load);
 #   - stack canaries in every function with arrays or addresses of locals
-#     (-fstack-protector-strong);
+#     (-fstack-protector-strong; MinGW-w64 links the check from libssp, which
+#     the same option brings in at link time);
 #   - the checking variants of memcpy, sprintf and their kin where the size of
 #     the target is known (_FORTIFY_SOURCE=2, which needs optimisation). Left
 #     out of sanitizer and fuzzer builds, whose own checks take their place.
@@ -21,7 +23,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options("$<${X3COS_OPTIMISED}:-fPIE>")
   add_link_options("$<$<AND:${X3COS_OPTIMISED},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:-pie>")
   add_compile_options("$<${X3COS_OPTIMISED}:-fstack-protector-strong>")
-  add_link_options("$<${X3COS_OPTIMISED}:LINKER:-z,relro,-z,now>")
+  if(WIN32)
+    add_link_options("$<${X3COS_OPTIMISED}:-fstack-protector-strong>")
+  else()
+    add_link_options("$<${X3COS_OPTIMISED}:LINKER:-z,relro,-z,now>")
+  endif()
   if(NOT X3COS_SANITIZE AND NOT X3COS_FUZZ)
     # -U first: a compiler that defines it itself is not told twice.
     add_compile_options("$<${X3COS_OPTIMISED}:-U_FORTIFY_SOURCE>" "$<${X3COS_OPTIMISED}:-D_FORTIFY_SOURCE=2>")

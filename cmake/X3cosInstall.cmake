@@ -15,11 +15,8 @@
 include(GNUInstallDirs)
 
 set(X3COS_INSTALL_COMPONENT x3cos)
-# Who made the package: its Maintainer field and the signature of each
-# changelog entry. The x3cos authors have no mail address; someone who builds
-# the package for others gives theirs here ("Name <address>").
-set(X3COS_MAINTAINER "The x3cos authors" CACHE STRING
-    "The maintainer of the Debian package, as 'Name <address>'")
+# Who made the package (X3COS_MAINTAINER, X3cosOptions): its Maintainer
+# field and the signature of each changelog entry.
 if(X3COS_MAINTAINER MATCHES "<[^<>@ ]+@[^<>@ ]+>$")
   set(X3COS_MAINTAINER_HAS_ADDRESS ON)
   set(X3COS_CHANGELOG_SIGNATURE "${X3COS_MAINTAINER}")
@@ -31,25 +28,14 @@ endif()
 
 # --- Made by the build -----------------------------------------------------
 # The icon as PNG for the sizes of the hicolor theme that menus and docks ask
-# for (rsvg-convert, package librsvg2-bin); the Debian copyright file from
+# for (X3cosIcons); the Debian copyright file from
 # LICENSE; the Debian changelog from CHANGELOG.md and the manual page, both
 # compressed as Debian wants them (gzip -9n: no name or time in the header).
-find_program(X3COS_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(X3COS_GZIP gzip REQUIRED)
 set(X3COS_ICON_SIZES 16 24 32 48 64 128 256)
-set(X3COS_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/x3cos.svg)
 set(X3COS_INSTALL_FILES_DIR ${PROJECT_BINARY_DIR}/install-files)
-set(generated "")
-foreach(size IN LISTS X3COS_ICON_SIZES)
-  set(png ${X3COS_INSTALL_FILES_DIR}/icons/${size}x${size}/x3cos.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${X3COS_INSTALL_FILES_DIR}/icons/${size}x${size}
-    COMMAND ${X3COS_RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${X3COS_ICON_SVG}
-    DEPENDS ${X3COS_ICON_SVG}
-    COMMENT "Rendering the ${size}x${size} icon"
-    VERBATIM)
-  list(APPEND generated ${png})
-endforeach()
+x3cos_draw_icon(generated OUTPUT ${X3COS_INSTALL_FILES_DIR}/icons/@SIZE@x@SIZE@/x3cos.png SIZES ${X3COS_ICON_SIZES}
+                WHAT "icon of the icon theme")
 
 add_custom_command(OUTPUT ${X3COS_INSTALL_FILES_DIR}/copyright
   COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${X3COS_INSTALL_FILES_DIR}/copyright

@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 # Strict warnings for every target of ours; X3COS_WERROR=ON makes them errors.
-option(X3COS_WERROR "Treat warnings in our code as errors" OFF)
 
 function(x3cos_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

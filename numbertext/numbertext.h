@@ -2,6 +2,7 @@
 #pragma once
 
 #include "extended.h"
+#include "x87precision.h"
 
 #include <cmath>
 #include <cstdint>
@@ -65,7 +66,8 @@ inline double narrowToDouble(Extended value)
 {
     // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
     // ties to even go up there) the result is infinite.
-    const double d = value.toDouble();
+    const X87Precision precision;
+    const double d = X87Precision::settled(X87Precision::settled(value).toDouble());
     if (std::isinf(d))
         detail::throwNarrowingOverflow();
     return d;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bisection.h"
 #include "studiedfunction.h"
+#include "x87precision.h"
 
 namespace x3cos {
 
@@ -26,14 +27,23 @@ Bisection bisect(double a, double b, double tolerance)
     // cube stays below 2^3072), so no value of it is a NaN: a nonzero value
     // is negative exactly when it is below zero, which the x87 unit tells
     // from one comparison. The studied function is inlined.
-    return detail::search<Extended>(a, b, tolerance, [](double x) { return studiedFunction(x); },
-                                    [](Extended v) { return v < Extended(); });
+    const X87Precision precision;
+    Bisection result = detail::search<Extended>(
+        X87Precision::settled(a), X87Precision::settled(b), X87Precision::settled(tolerance),
+        [](double x) { return studiedFunction(x); }, [](Extended v) { return v < Extended(); });
+    result.root = X87Precision::settled(result.root);
+    return result;
 }
 
 Bisection bisect(double a, double b, double tolerance, Function f)
 {
     // Any function: a NaN's sign bit decides, as it does for every value.
-    return detail::search<Extended>(a, b, tolerance, f, [](Extended v) { return v.signbit(); });
+    const X87Precision precision;
+    Bisection result = detail::search<Extended>(X87Precision::settled(a), X87Precision::settled(b),
+                                                X87Precision::settled(tolerance), f,
+                                                [](Extended v) { return v.signbit(); });
+    result.root = X87Precision::settled(result.root);
+    return result;
 }
 
 } // namespace x3cos

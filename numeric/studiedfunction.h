@@ -8,7 +8,9 @@
 
 namespace x3cos {
 
-// cos x in the extended format: the x87 unit's cosl, or the portable one.
+// cos x in the extended format: the C library's cosl on the x87 unit (glibc's,
+// or MinGW-w64's own on Windows; their errors differ, and the tests show for
+// each that f keeps its exact sign at every double), or the portable one.
 template <class E>
 E extendedCosine(double x) noexcept;
 
@@ -31,8 +33,11 @@ inline X87Extended extendedCosine<X87Extended>(double x) noexcept
 template <class E>
 E studiedFunctionIn(double x) noexcept
 {
+    const E cosine = extendedCosine<E>(x);
+    // x is read again as a double after the call (see bisection.h).
+    asm volatile("" : "+m"(x));
     const E v(x);
-    return v * v * v - extendedCosine<E>(x);
+    return v * v * v - cosine;
 }
 
 inline Extended studiedFunction(double x) noexcept

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cfloat>
+#include "extendedformat.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 // The x87 unit's own 80-bit extended format, where long double is it.
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define X3COS_HAVE_X87 1
+#ifdef X3COS_HAVE_X87
 
 namespace x3cos {
 
 // The extended format on the x87 unit: long double, one instruction per
 // operation, rounded to nearest-even with the unit's precision at 64 bits
-// (the state every process starts in; nothing here changes it). The same
-// members as SoftExtended.
+// (which the entry points of the work make sure of, whatever the thread's
+// setting: X87Precision). The same members as SoftExtended.
 class X87Extended {
 public:
     // X87Extended() is +0; a default-initialized variable is left unset.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes sure the Debian packages a step needs are installed.
-#   scripts/deps.sh build|run|test|bench|package
+#   scripts/deps.sh build|run|test|bench|package|windows
 # As root it installs what is missing (apt-get); otherwise it prints the one
 # apt-get line to run and fails. With everything present it does nothing and
 # needs no network.
@@ -44,6 +44,11 @@ bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind python3-xcffib dbus-d
 # a user would otherwise open, measured the same way; all of them in one
 # D-Bus session (dbus-daemon) with the accessibility bus (at-spi2-core) a
 # desktop has.
+# The Windows cross build (scripts/windows.sh): MinGW-w64 with the posix
+# thread model (its C++ library has std::thread), wine to run the tests,
+# GoogleTest's sources, and for GMP and MPFR from their source packages
+# dpkg-dev (dpkg-source unpacks them) and m4 (GMP's build).
+windows=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine googletest dpkg-dev m4 make)
 # dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
 package=(dpkg-dev file)
 
@@ -55,6 +60,7 @@ for step in "$@"; do
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}" "${run[@]}") ;;
     package) wanted+=("${package[@]}") ;;
+    windows) wanted+=("${windows[@]}") ;;
     *) echo "deps.sh: unknown step '$step'" >&2; exit 2 ;;
   esac
 done

@@ -10,13 +10,18 @@
 #   3. the build with the extended format in software (X3COS_PORTABLE_EXTENDED),
 #      as on processors without the x87 unit, and every test in it but the
 #      labels long and packaging
-#   4. the arm64 cross build in a Debian chroot of its own, every test in it
+#   4. the window without libxcb (X3COS_XCB=OFF, and no pkg-config), as on
+#      Windows and macOS: only the window tests are built, and they run but
+#      the long run (the window-manager tests need libxcb and are not built)
+#   5. the Qt-free libraries and their tests cross-built for Windows with
+#      MinGW-w64 in both extended modes, run under wine (scripts/windows.sh)
+#   6. the arm64 cross build in a Debian chroot of its own, every test in it
 #      but the labels long and packaging under qemu-user, and its Debian
 #      package (scripts/arm64.sh)
-#   5. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
+#   7. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
-#   6. clang-tidy and cppcheck (scripts/lint.sh)
-#   7. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#   8. clang-tidy and cppcheck (scripts/lint.sh)
+#   9. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -65,6 +70,20 @@ stage werror build_and_test "$build" "" -DX3COS_WERROR=ON -DX3COS_BUILD_BENCH=ON
 stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
   -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON
 stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON
+# (The x3cos_ui library then names no xcb function.)
+no_xcb() {
+  local dir=build-no-xcb
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DX3COS_BUILD_TESTS=ON -DX3COS_WERROR=ON -DX3COS_XCB=OFF \
+    -DPKG_CONFIG_EXECUTABLE=/nonexistent/pkg-config &&
+    cmake --build "$dir" -j"$jobs" --target x3cos_window_tests &&
+    if nm -u "$dir/ui/libx3cos_ui.a" | grep -w -E 'xcb_[a-z_]+'; then
+      echo "the build without libxcb still calls libxcb"
+      false
+    fi &&
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" -L window -LE long
+}
+stage no-xcb no_xcb
+stage windows scripts/windows.sh
 stage arm64 scripts/arm64.sh
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh

@@ -11,33 +11,30 @@
 // (a new theme, a maximised window losing its border). FrameExtents asks, and
 // reports each later change.
 //
-// Only on the xcb platform: elsewhere (Wayland, offscreen) create() gives
-// nothing and the caller goes by what Qt itself reports.
+// Only on the xcb platform, and only in a build with X3COS_XCB
+// (x11frameextents.cpp; noframeextents.cpp without it): elsewhere (Wayland,
+// offscreen) create() gives nothing and the caller goes by what Qt itself
+// reports.
 
-#include <QAbstractNativeEventFilter>
 #include <QMargins>
-#include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QSize>
-#include <QWindow>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QWindow;
+
 namespace x3cos {
 
-class FrameExtents : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT
-
+class FrameExtents {
 public:
     // Watches window, whose native window must exist; nullptr off X11.
     // changed is called whenever the window's _NET_FRAME_EXTENTS changes,
     // from the event loop, once Qt itself has seen the change.
     static std::unique_ptr<FrameExtents> create(QWindow* window, std::function<void()> changed);
-    ~FrameExtents() override;
+    virtual ~FrameExtents() = default;
 
     // Sizes and places are in Qt's logical pixels.
 
@@ -45,32 +42,23 @@ public:
     // will give the window, and waits up to a moment for the answer. Without
     // a window manager the frame is nothing (zero margins); a window manager
     // that does not answer in time, or cannot be asked, gives no value.
-    std::optional<QMargins> request();
+    virtual std::optional<QMargins> request() = 0;
     // The frame the window manager has last reported for the window.
-    std::optional<QMargins> current() const;
+    virtual std::optional<QMargins> current() const = 0;
     // The window's client size and whether the window manager has it
     // maximised (either way) or full screen, as the X server has them now:
     // a window manager's reply to the user may still be on its way to Qt.
-    QSize size() const;
-    QPoint position() const; // the client area's corner on the screen
-    bool maximised() const;
+    virtual QSize size() const = 0;
+    virtual QPoint position() const = 0; // the client area's corner on the screen
+    virtual bool maximised() const = 0;
 
     // Whether an EWMH window manager runs (one that names itself on the
     // root window). Without one there may be no window manager at all, or
     // one that frames windows without telling.
-    bool windowManagerRuns() const;
+    virtual bool windowManagerRuns() const = 0;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-private:
-    struct Connection;
-    FrameExtents(std::unique_ptr<Connection> connection, std::uint32_t window, std::function<void()> changed);
-    bool windowManagerSupports(std::uint32_t atom) const;
-
-    std::unique_ptr<Connection> m_x;
-    std::uint32_t m_window;
-    QPointer<QWindow> m_qwindow;
-    std::function<void()> m_changed;
+protected:
+    FrameExtents() = default;
 };
 
 } // namespace x3cos

@@ -5,13 +5,13 @@
 #include "bisection.h"
 #include "errordisplay.h"
 #include "exception.h"
-#include "frameextents.h"
 #include "graph.h"
 #include "graphpreparation.h"
 #include "numbertext.h"
 #include "qtsurface.h"
 #include "timage.h"
 #include "windowfont.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -32,6 +32,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace x3cos {
 
@@ -42,6 +43,8 @@ namespace {
 constexpr int layoutPpi = 96;
 constexpr int layoutTextHeight = 13;
 constexpr QRect laidOutFrame(192, 114, 783, 540);
+// The graph's place, and the picture its description tells of.
+constexpr QRect laidOutImage1(72, 32, 409, 313);
 // The most characters an entry field takes; a longer paste is cut there.
 constexpr int maxFieldLength = 32767;
 // An entry field is as high as its text plus its border.
@@ -55,7 +58,7 @@ struct Placement {
 
 constexpr std::array<Placement, 11> laidOutControls{{
     {"Button1", {280, 408, 201, 57}, "Draws the graph of x^3 - cos x"},
-    {"Image1", {72, 32, 409, 313}, "Nothing drawn yet; Button1 draws the graph"},
+    {"Image1", laidOutImage1, "Nothing drawn yet; Button1 draws the graph"},
     {"Edit1", {648, 32, 81, 21}, "Left end of the interval"},
     {"Edit2", {648, 72, 81, 21}, "Right end of the interval"},
     {"Edit3", {648, 112, 81, 21}, "Tolerance"},
@@ -96,6 +99,18 @@ QString fromUtf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// Numbers as a list in words: "1", "1 and 2", "1, 2 and 3".
+QString listOf(const std::vector<Extended>& values, const NumberText& text)
+{
+    QString list;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == values.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        list += QString::fromStdString(text.write(values[i]));
+    }
+    return list;
+}
+
 // A field's text as UTF-8. A lone surrogate (pasted, or set by a program)
 // becomes U+FFFD, as invalid UTF-8 does when it is pasted; QString::toUtf8
 // would make it '?', which a '?' separator would then accept. Stateless: a
@@ -110,7 +125,8 @@ std::string utf8Of(const QLineEdit* edit)
 } // namespace
 
 TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
-    : QWidget(parent), m_decimalPoint(std::move(decimalPoint))
+    : QWidget(parent), m_decimalPoint(std::move(decimalPoint)),
+      m_graphView(graphView(laidOutImage1.width(), laidOutImage1.height()))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -135,7 +151,15 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
     m_client->setObjectName(QStringLiteral("ClientArea"));
     m_client->setAutoFillBackground(false);
 
+    // A field lays out its (still empty) text in the application's font
+    // while it is being constructed, before it takes its parent's; that
+    // would set up a second font engine, one the window never draws with.
+    // For that moment the application's font is the window's, then the
+    // desktop's again, the one error boxes and tooltips show.
+    const QFont desktopFont = QGuiApplication::font();
+    QGuiApplication::setFont(font());
     createControls();
+    QGuiApplication::setFont(desktopFont);
     m_announcer = new Announcer(this);
     m_graphPreparation = new GraphPreparation(
         *Image1, [this](Extended value) { return NumberText(m_separator).write(value); }, this);
@@ -145,7 +169,7 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
     m_scrollArea->setWidget(m_client);
     updateExtent();
 
-    setGeometry(laidOutFrame);
+    m_placement = std::make_unique<WindowPlacement>(*this, laidOutFrame);
     fetchDecimalSeparator();
     Button1->setFocus(Qt::OtherFocusReason);
 }
@@ -268,100 +292,18 @@ bool TForm1::event(QEvent* event)
         fetchDecimalSeparator();
         break;
     case QEvent::Show:
-        if (!m_frameFitted && !m_frameExtents)
-            placeFrame();
-        fitFrameToLaidOutSize();
-        break;
     case QEvent::WindowActivate:
-        fitFrameToLaidOutSize();
+    case QEvent::WindowStateChange:
+        if (m_placement)
+            m_placement->windowEvent(event->type());
         break;
     case QEvent::Paint:
         m_graphPreparation->start(); // after this first frame, once the window is idle
-        break;
-    case QEvent::WindowStateChange:
-        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            m_frameFitted = true; // the frame is the user's from now on
-            m_fittedSize = QSize();
-        }
         break;
     default:
         break;
     }
     return QWidget::event(event);
-}
-
-void TForm1::placeFrame()
-{
-    // Shown for the first time, not yet on the screen: on X11 the window
-    // manager tells the frame it will give the window, so the client area
-    // can be put where the laid-out frame leaves it before the first frame is
-    // drawn. A frame it reports later (it did not answer in time, or the
-    // frame changes) is fitted when it is reported.
-    if (!windowHandle())
-        return;
-    m_frameExtents = FrameExtents::create(windowHandle(), [this] { refitFrame(); });
-    if (!m_frameExtents)
-        return; // not X11: fitted once Qt knows the frame
-    if (!m_frameExtents->windowManagerRuns())
-        return; // none that tells its frames: one that frames the window
-                // all the same is fitted once Qt knows the frame
-    m_frameFitted = true;
-    if (size() != laidOutFrame.size())
-        return; // resized before it was shown: that size stays
-    if (const std::optional<QMargins> frame = m_frameExtents->request()) {
-        m_frame = *frame;
-        m_fittedSize = laidOutFrame.size().shrunkBy(*frame);
-        setGeometry(laidOutFrame.marginsRemoved(*frame));
-    } else {
-        // No word of the frame yet: the frame's corner goes to the laid-out
-        // place, whatever the frame, and its size is fitted when reported.
-        m_frame = QMargins();
-        m_fittedSize = laidOutFrame.size();
-        windowHandle()->setFramePosition(laidOutFrame.topLeft());
-    }
-}
-
-void TForm1::refitFrame()
-{
-    // Never undo what the user has done: a maximised window, or one resized
-    // since it was fitted, keeps its size and place for good. Qt may not
-    // have heard yet of a change the window manager makes along with the
-    // frame (maximising), so the X server is asked too.
-    if (m_fittedSize.isEmpty())
-        return;
-    const std::optional<QMargins> frame = m_frameExtents->current();
-    if (!frame || *frame == m_frame)
-        return; // the frame fitted already: nothing to decide
-    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || m_frameExtents->maximised() ||
-        size() != m_fittedSize || m_frameExtents->size() != m_fittedSize) {
-        m_fittedSize = QSize();
-        return;
-    }
-    // The window manager has put the client area into the new frame, whose
-    // corner stays where it is (where the user may have moved it); only the
-    // size changes.
-    m_frame = *frame;
-    m_fittedSize = laidOutFrame.size().shrunkBy(*frame);
-    setGeometry(QRect(m_frameExtents->position(), m_fittedSize));
-}
-
-void TForm1::fitFrameToLaidOutSize()
-{
-    // The laid-out place and size are the window's outer frame. Off X11 (or
-    // under an X11 window manager that does not tell its frames), once
-    // the platform has given the window its frame, take the frame off the size
-    // and put the frame's corner at the laid-out place; but never undo what
-    // the user has done since (a maximised window, or one already resized).
-    if (m_frameFitted || !windowHandle() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull())
-        return;
-    m_frameFitted = true;
-    if (size() != laidOutFrame.size())
-        return;
-    resize(laidOutFrame.width() - frame.left() - frame.right(), laidOutFrame.height() - frame.top() - frame.bottom());
-    move(laidOutFrame.topLeft());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -430,15 +372,27 @@ void TForm1::runHandler(void (TForm1::*handler)(QObject*), QObject* sender)
 
 void TForm1::Button1Click(QObject*)
 {
-    QtSurface surface(Image1->bitmap());
+    const bool shown = Image1->hasPicture();
     const NumberText text(m_separator);
-    drawGraph(surface, [&text](Extended value) { return text.write(value); });
-    Image1->update();
+    QRegion changed;
+    {
+        QtSurface surface(Image1->bitmap());
+        drawGraph(surface, [&text](Extended value) { return text.write(value); });
+        changed = surface.changedRegion();
+    }
+    // A graph drawn again over itself changes only its texts' boxes: only
+    // those are shown again.
+    if (shown)
+        Image1->update(changed);
+    else
+        Image1->update();
     Image1->setAccessibleDescription(
         QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
-                       "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
-            .arg(QString::fromStdString(text.write(-1.8)), QString::fromStdString(text.write(2.08)),
-                 QString::fromStdString(text.write(0.87))));
+                       "the origin with ticks across at %4 and up at %5")
+            .arg(QString::fromStdString(text.write(m_graphView.curveFromX)),
+                 QString::fromStdString(text.write(m_graphView.curveToX)),
+                 QString::fromStdString(text.write(m_graphView.zeroNearX)), listOf(m_graphView.ticksAcross, text),
+                 listOf(m_graphView.ticksUp, text)));
     m_announcer->announce(QStringLiteral("Graph drawn"));
 }
 

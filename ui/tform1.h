@@ -19,11 +19,11 @@
 // An exception that escapes a handler is shown by ErrorDisplay, and the
 // window goes on. The decimal separator comes from the user's regional
 // settings and is fetched again when the system announces a change.
-// The laid-out place and size are the outer frame's: on X11 the window asks
-// the window manager for its frame (FrameExtents) before it is first shown.
+// The laid-out place and size are the outer frame's (WindowPlacement).
 
-#include <QMargins>
 #include <QSize>
+#include "graph.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -38,9 +38,9 @@ class QScrollArea;
 namespace x3cos {
 
 class Announcer;
-class FrameExtents;
 class GraphPreparation;
 class TImage;
+class WindowPlacement;
 
 // Where the decimal separator comes from, asked at start and whenever the
 // system announces changed settings.
@@ -89,9 +89,6 @@ private:
     void scaleForScreen(int ppi);
     void fetchDecimalSeparator();
     void updateExtent();
-    void placeFrame();
-    void refitFrame();
-    void fitFrameToLaidOutSize();
     void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
 
     DecimalPointSource m_decimalPoint;
@@ -101,12 +98,10 @@ private:
     // Started by the first paint: the first graph click's set-up, done idle.
     GraphPreparation* m_graphPreparation = nullptr;
     char32_t m_separator = U'.';
-    bool m_frameFitted = false;
-    // On X11: the window manager's reports of the frame, the frame the
-    // client area was last fitted to and the client size that gave.
-    std::unique_ptr<FrameExtents> m_frameExtents;
-    QMargins m_frame;
-    QSize m_fittedSize;
+    // What the graph shows at its laid-out size, for its description.
+    GraphView m_graphView;
+    // The outer frame's place and size, on X11 told by the window manager.
+    std::unique_ptr<WindowPlacement> m_placement;
 };
 
 } // namespace x3cos

@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool inRange = false;
     long double expected = 0;
     if (parsed) {
-        auto ext = x3cos::oracle::MpfrFormat::extended();
+        auto ext = x3cos::test::MpfrFormat::extended();
         inRange = ext.fromDecimal((parsed->negative ? "-" : "") + parsed->digits + "e" + std::to_string(parsed->exponent));
         if (inRange)
             expected = ext.toLongDouble();
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const x3cos::EConvertError& error) {
         if (inRange)
             fail("refused a valid text", input.separator, text,
-                 std::string("expected ") + x3cos::oracle::hexOf(expected) + ", message " + escaped(error.what()));
+                 std::string("expected ") + x3cos::test::hexOf(expected) + ", message " + escaped(error.what()));
         // The whole message, a NUL in the text included (what() stops there).
         const std::string message = "'" + std::string(text) + "' is not a valid floating point value";
         if (error.message() != message || std::strcmp(error.what(), message.c_str()) != 0)
@@ -143,22 +143,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!inRange)
         fail(parsed ? "read a value beyond the extended range" : "read an invalid text", input.separator, text,
-             "got " + x3cos::oracle::hexOf(value));
+             "got " + x3cos::test::hexOf(value));
     if (!sameBytes(&value, &expected, 10))
         fail("wrong value", input.separator, text,
-             "got " + x3cos::oracle::hexOf(value) + ", MPFR " + x3cos::oracle::hexOf(expected));
+             "got " + x3cos::test::hexOf(value) + ", MPFR " + x3cos::test::hexOf(expected));
 
     // Stored as a double: rounded once, or "Floating point overflow".
-    auto dbl = x3cos::oracle::MpfrFormat::binary64();
+    auto dbl = x3cos::test::MpfrFormat::binary64();
     const bool fits = dbl.fromLongDouble(value);
     try {
         const double stored = x3cos::narrowToDouble(x3cos::test::extendedOf(value));
         const double want = mpfr_get_d(dbl.get(), MPFR_RNDN);
         if (!fits || !sameBytes(&stored, &want, sizeof stored))
-            fail("wrong double", input.separator, text, x3cos::oracle::hexOf(value));
+            fail("wrong double", input.separator, text, x3cos::test::hexOf(value));
     } catch (const x3cos::EOverflow& error) {
         if (fits || std::strcmp(error.what(), "Floating point overflow") != 0)
-            fail("wrong overflow", input.separator, text, x3cos::oracle::hexOf(value) + " " + error.what());
+            fail("wrong overflow", input.separator, text, x3cos::test::hexOf(value) + " " + error.what());
     }
     return 0;
 }

@@ -235,7 +235,7 @@ void check(const Bits& b, char32_t separatorCode, const std::string& separator)
     const auto asDouble = static_cast<double>(value);
     if (static_cast<long double>(asDouble) == value && numberText.write(asDouble) != written)
         fail("write(double) differs", separatorCode, b, "got '" + escaped(numberText.write(asDouble)) + "'");
-    const std::string mpfrText = replaceDots(x3cos::oracle::oracleWrite(value), separator);
+    const std::string mpfrText = replaceDots(x3cos::test::oracleWrite(value), separator);
     if (written != mpfrText)
         fail("differs from the MPFR oracle", separatorCode, b, "got '" + escaped(written) + "', MPFR '" + mpfrText + "'");
 
@@ -252,7 +252,7 @@ void check(const Bits& b, char32_t separatorCode, const std::string& separator)
     }
     if (!readsBack(value, read, lead))
         fail("reads back too far off", separatorCode, b,
-             "'" + escaped(written) + "' read as " + x3cos::oracle::hexOf(read));
+             "'" + escaped(written) + "' read as " + x3cos::test::hexOf(read));
 }
 
 } // namespace

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace x3cos::testing {
+namespace x3cos::test {
 
 class KnownGraph {
 public:
@@ -144,4 +144,4 @@ private:
     std::vector<Label> m_labels;
 };
 
-} // namespace x3cos::testing
+} // namespace x3cos::test

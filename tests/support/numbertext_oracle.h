@@ -4,8 +4,9 @@
 // The exact MPFR oracle shared by the number text tests and fuzzers: MPFR set
 // up as the x86 extended format or as a double, and the bits of a value.
 
-#include "decimalconversion.h"
+#include "extended.h"
 #include "extendedliteral.h"
+#include "mpfrnumber.h"
 
 #include <mpfr.h>
 
@@ -14,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-namespace x3cos::oracle {
+namespace x3cos::test {
 
 // MPFR's exponent range as the extended format (precision 64) or the double
 // format (precision 53); restores MPFR's range on destruction.
@@ -27,7 +28,6 @@ public:
     MpfrFormat& operator=(const MpfrFormat&) = delete;
     ~MpfrFormat()
     {
-        mpfr_clear(m_x);
         mpfr_set_emin(m_oldEmin);
         mpfr_set_emax(m_oldEmax);
     }
@@ -35,44 +35,43 @@ public:
     // Rounds a decimal "digits e exponent" to the format; false on overflow.
     bool fromDecimal(const std::string& text)
     {
-        int t = mpfr_strtofr(m_x, text.c_str(), nullptr, 10, MPFR_RNDN);
-        t = mpfr_check_range(m_x, t, MPFR_RNDN);
-        mpfr_subnormalize(m_x, t, MPFR_RNDN);
-        return !mpfr_inf_p(m_x);
+        int t = mpfr_strtofr(m_value.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
+        t = mpfr_check_range(m_value.get(), t, MPFR_RNDN);
+        mpfr_subnormalize(m_value.get(), t, MPFR_RNDN);
+        return !mpfr_inf_p(m_value.get());
     }
 
     // Rounds a long double to the format; false on overflow.
     bool fromLongDouble(long double v)
     {
-        int t = mpfr_set_ld(m_x, v, MPFR_RNDN);
-        t = mpfr_check_range(m_x, t, MPFR_RNDN);
-        mpfr_subnormalize(m_x, t, MPFR_RNDN);
-        return !mpfr_inf_p(m_x);
+        int t = mpfr_set_ld(m_value.get(), v, MPFR_RNDN);
+        t = mpfr_check_range(m_value.get(), t, MPFR_RNDN);
+        mpfr_subnormalize(m_value.get(), t, MPFR_RNDN);
+        return !mpfr_inf_p(m_value.get());
     }
 
     // Whether the last result equals v exactly, sign of zero included.
     bool equals(long double v) const
     {
-        if (std::signbit(v) != (mpfr_signbit(m_x) != 0))
+        if (std::signbit(v) != (mpfr_signbit(m_value.get()) != 0))
             return false;
-        return mpfr_cmp_ld(m_x, v) == 0;
+        return mpfr_cmp_ld(m_value.get(), v) == 0;
     }
 
-    long double toLongDouble() const { return mpfr_get_ld(m_x, MPFR_RNDN); }
-    mpfr_srcptr get() const { return m_x; }
+    long double toLongDouble() const { return mpfr_get_ld(m_value.get(), MPFR_RNDN); }
+    mpfr_srcptr get() const { return m_value.get(); }
 
 private:
     MpfrFormat(mpfr_prec_t precision, mpfr_exp_t emin, mpfr_exp_t emax)
-        : m_oldEmin(mpfr_get_emin()), m_oldEmax(mpfr_get_emax())
+        : m_oldEmin(mpfr_get_emin()), m_oldEmax(mpfr_get_emax()), m_value(precision)
     {
         mpfr_set_emin(emin);
         mpfr_set_emax(emax);
-        mpfr_init2(m_x, precision);
     }
 
     mpfr_exp_t m_oldEmin;
     mpfr_exp_t m_oldEmax;
-    mpfr_t m_x;
+    Mpfr m_value;
 };
 
 inline std::string hexOf(long double v)
@@ -136,4 +135,4 @@ inline std::string oracleWrite(long double v)
     return out;
 }
 
-} // namespace x3cos::oracle
+} // namespace x3cos::test

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-namespace x3cos::testing {
+namespace x3cos::test {
 
 // The resident memory of this process, in bytes; -1 where it cannot be read.
 inline long residentBytes()
@@ -20,4 +20,4 @@ inline long residentBytes()
     return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
 }
 
-} // namespace x3cos::testing
+} // namespace x3cos::test

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace x3cos::testing {
+namespace x3cos::test {
 
 class Random {
 public:
@@ -24,4 +24,4 @@ private:
     std::uint64_t m_state;
 };
 
-} // namespace x3cos::testing
+} // namespace x3cos::test

@@ -17,7 +17,7 @@
 #include <utility>
 #include <memory>
 
-namespace x3cos::testing {
+namespace x3cos::test {
 
 // A window at 96 pixels per inch whose regional decimal separator the test
 // sets. The window takes a new one only when told the settings changed.
@@ -94,26 +94,72 @@ void waitUntil(Condition condition)
     static_cast<void>(QTest::qWaitFor(condition));
 }
 
-// Every warning Qt prints is recorded; the tests check that none was.
-inline QStringList& qtWarnings()
+// The one handler of Qt's messages in the tests. Every warning Qt prints is
+// recorded, and the tests check that none was, but for the messages that
+// start with one of `ignored` (facts of the platform or of the machine's
+// fonts, not of the program). While a MessageCatcher lives, every message
+// goes to it instead.
+struct QtMessages {
+    QStringList warnings;
+    QStringList ignored{
+        // The offscreen test platform says this of every window with a
+        // layout; it is about the platform, not the program.
+        QStringLiteral("This plugin does not support propagateSizeHints()")};
+    QStringList* caught = nullptr;
+};
+
+inline QtMessages& qtMessages()
 {
-    static QStringList warnings;
-    return warnings;
+    static QtMessages messages;
+    return messages;
 }
 
-inline void recordQtWarnings()
+inline void handleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        // The offscreen test platform says this of every window with a layout;
-        // it is about the platform, not the program.
-        if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    QtMessages& messages = qtMessages();
+    if (messages.caught) {
+        messages.caught->append(message);
+        return;
+    }
+    for (const QString& ignored : messages.ignored)
+        if (message.trimmed().startsWith(ignored))
             return;
-        if (type != QtDebugMsg && type != QtInfoMsg) {
-            fprintf(stderr, "Qt message: %s\n", qPrintable(message));
-            qtWarnings().append(message);
-        }
-    });
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        fprintf(stderr, "Qt message: %s\n", qPrintable(message));
+        messages.warnings.append(message);
+    }
 }
+
+// From now on Qt's warnings are recorded, but for those that start with one
+// of alsoIgnored.
+inline void recordQtWarnings(const QStringList& alsoIgnored = {})
+{
+    qtMessages().ignored += alsoIgnored;
+    qInstallMessageHandler(handleQtMessage);
+}
+
+// Collects every Qt message sent while it lives.
+class MessageCatcher {
+public:
+    MessageCatcher() : m_previous(qInstallMessageHandler(handleQtMessage)), m_outer(qtMessages().caught)
+    {
+        qtMessages().caught = &m_caught;
+    }
+    ~MessageCatcher()
+    {
+        qtMessages().caught = m_outer;
+        qInstallMessageHandler(m_previous);
+    }
+    MessageCatcher(const MessageCatcher&) = delete;
+    MessageCatcher& operator=(const MessageCatcher&) = delete;
+
+    const QStringList& caught() const { return m_caught; }
+
+private:
+    QtMessageHandler m_previous;
+    QStringList* m_outer;
+    QStringList m_caught;
+};
 
 // The start of a window test program: Qt's warnings recorded, and the
 // application set up as the program sets it up.
@@ -126,8 +172,8 @@ inline void startWindowTests()
 // After each test function: no Qt warning since the last check.
 inline void expectNoQtWarnings()
 {
-    const QStringList warnings = std::exchange(qtWarnings(), {});
+    const QStringList warnings = std::exchange(qtMessages().warnings, {});
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 }
 
-} // namespace x3cos::testing
+} // namespace x3cos::test

@@ -7,21 +7,16 @@
 #   accessibility_test.py PROGRAM
 # Needs a display and a private D-Bus session (the test command gives both);
 # the AT-SPI machinery is atspiwindow.py's.
+import os
 import subprocess
 import sys
 
-from atspiwindow import (Atspi, GLib, alert, descendants, enable_assistive_technologies, find, label1,
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import check, failures  # noqa: E402
+from atspiwindow import (Atspi, GLib, alert, descendants, enable_assistive_technologies, find, label1,  # noqa: E402
                          program_application, pump, wait_for)
 
 PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 events = []

@@ -18,14 +18,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLIENT = os.path.join(HERE, "..", "..", "bench", "firstframe.py")
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from checks import check, failures  # noqa: E402
 
 
 def paint_twice():

@@ -219,7 +219,7 @@ double fromBits(std::uint64_t bits)
 }
 
 // An end: mostly near the root 0.8654..., some anywhere in the doubles.
-double randomEnd(x3cos::testing::Random& random)
+double randomEnd(x3cos::test::Random& random)
 {
     switch (random.below(4)) {
     case 0: return 0.8654740331016144 + (static_cast<double>(random.next() >> 11) * 0x1p-53 - 0.5) * 0x1p-20;
@@ -232,7 +232,7 @@ double randomEnd(x3cos::testing::Random& random)
     }
 }
 
-double randomTolerance(x3cos::testing::Random& random)
+double randomTolerance(x3cos::test::Random& random)
 {
     switch (random.below(3)) {
     case 0: return std::ldexp(1.0, -static_cast<int>(random.below(60)));
@@ -276,7 +276,7 @@ Extended studied(double x) { return x3cos::studiedFunction(x); }
 
 TEST(Bisection, SameBitsAsThePlainSearch)
 {
-    x3cos::testing::Random random(0x5EA7C4);
+    x3cos::test::Random random(0x5EA7C4);
     for (int i = 0; i < 3000; ++i) {
         double a = randomEnd(random);
         double b = randomEnd(random);

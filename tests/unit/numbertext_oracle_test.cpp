@@ -3,9 +3,11 @@
 // x86 extended format (64-bit precision, exponents down to the subnormal
 // 2^-16445) or as a double, and rounds exactly. Fixed seed, printed.
 
-#include "decimalconversion.h"
+#include "decimal18.h"
+#include "decimaltoextended.h"
 #include "exception.h"
 #include "numbertext.h"
+#include "truncatedpow10.h"
 
 #include "numbertext_oracle.h"
 
@@ -30,9 +32,9 @@ namespace {
 using x3cos::EConvertError;
 using x3cos::EOverflow;
 using x3cos::NumberText;
-using x3cos::oracle::hexOf;
-using x3cos::oracle::MpfrFormat;
-using x3cos::oracle::oracleWrite;
+using x3cos::test::hexOf;
+using x3cos::test::MpfrFormat;
+using x3cos::test::oracleWrite;
 using x3cos::test::extendedOf;
 using x3cos::test::longDoubleOf;
 
@@ -192,7 +194,7 @@ TEST_F(Oracle, ReadHalfwayPoints)
         std::uint64_t h = uniform(0, ~std::uint64_t{0}) | (e > -16445 ? std::uint64_t{1} << 63 : 0);
         if (i % 10 == 0)
             h |= 0x7FFF'FFFF'FFFF'FFFFULL; // all ones: the halfway point carries
-        mpfr_set_ui_2exp(mid, h, e, MPFR_RNDN);
+        mpfr_set_uj_2exp(mid, h, e, MPFR_RNDN); // _uj: a long may be 32 bits
         mpfr_set_ui_2exp(part, 1, e - 1, MPFR_RNDN);
         mpfr_add(mid, mid, part, MPFR_RNDN); // exact in 66 bits
         // its exact decimal expansion (binary fractions end in finitely many digits)
@@ -275,11 +277,13 @@ TEST_F(Oracle, LimitsAndBoundaries)
     // LDBL_MAX)
     mpfr_t x;
     mpfr_init2(x, 66);
-    const unsigned long all65 = ~0UL; // 2^64 - 1: times 2 plus 1 below
-    for (const auto& [mul, e2, twice] : {std::tuple{1UL, -1075L, false}, {3UL, -1075L, false}, {1UL, -16446L, false},
-                                         {3UL, -16446L, false}, {(1UL << 54) - 1, 970L, false},
-                                         {all65, -16446L, true}, {all65, 16319L, true}}) {
-        mpfr_set_ui_2exp(x, mul, e2, MPFR_RNDN);
+    using U64 = std::uint64_t; // not unsigned long, which may have 32 bits
+    const U64 all65 = ~U64{0}; // 2^64 - 1: times 2 plus 1 below
+    for (const auto& [mul, e2, twice] : {std::tuple{U64{1}, -1075L, false}, {U64{3}, -1075L, false},
+                                         {U64{1}, -16446L, false}, {U64{3}, -16446L, false},
+                                         {(U64{1} << 54) - 1, 970L, false}, {all65, -16446L, true},
+                                         {all65, 16319L, true}}) {
+        mpfr_set_uj_2exp(x, mul, e2, MPFR_RNDN);
         if (twice) { // (2 * mul + 1) * 2^e2
             mpfr_mul_2ui(x, x, 1, MPFR_RNDN);
             mpfr_t one;
@@ -341,9 +345,10 @@ TEST_F(Oracle, LimitsAndBoundaries)
 // their last place, for every exponent the table serves.
 TEST_F(Oracle, PowersOfTenTable)
 {
-    mpfr_t exact, m;
+    mpfr_t exact, m, low;
     mpfr_init2(exact, 320);
     mpfr_init2(m, 128);
+    mpfr_init2(low, 64);
     int served = 0;
     for (std::int64_t n = -5100; n <= 5100; ++n) {
         std::uint64_t hi = 0, lo = 0;
@@ -354,13 +359,16 @@ TEST_F(Oracle, PowersOfTenTable)
         mpfr_set_ui(exact, 10, MPFR_RNDN);
         mpfr_pow_si(exact, exact, static_cast<long>(n), MPFR_RNDN);
         mpfr_mul_2si(exact, exact, -e, MPFR_RNDN);
-        mpfr_set_ui_2exp(m, hi, 64, MPFR_RNDN);
-        mpfr_add_ui(m, m, lo, MPFR_RNDN);
+        // hi * 2^64 + lo, exact in 128 bits (the _uj forms: a long may have 32)
+        mpfr_set_uj_2exp(m, hi, 64, MPFR_RNDN);
+        mpfr_set_uj(low, lo, MPFR_RNDN);
+        mpfr_add(m, m, low, MPFR_RNDN);
         ASSERT_GE(hi, std::uint64_t{1} << 63) << n;
         mpfr_sub(exact, exact, m, MPFR_RNDN); // the part below the last place
         ASSERT_GT(mpfr_cmp_d(exact, -0x1p-100), 0) << n;
         ASSERT_LT(mpfr_cmp_ui(exact, 3), 0) << n;
     }
+    mpfr_clear(low);
     mpfr_clear(m);
     mpfr_clear(exact);
     EXPECT_GE(served, 4970 + 4933 + 1); // every exponent reading and writing can ask for
@@ -404,7 +412,7 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
     // 128-bit mantissas of up to 38 digits, exponents across the range
     for (int i = 0; i < 100000; ++i) {
         const std::string w = std::to_string(uniform(1, 9)) + digits(static_cast<std::size_t>(uniform(0, 37)));
-        x3cos::detail::UInt128 n = 0;
+        x3cos::UInt128 n = 0;
         for (const char c : w)
             n = n * 10 + static_cast<unsigned>(c - '0');
         const long k = uniformSigned(-4990, 4940);
@@ -471,7 +479,7 @@ TEST_F(Oracle, NarrowToDoubleRandom)
     int failures = 0;
     auto dbl = MpfrFormat::binary64();
     for (int i = 0; i < 100000; ++i) {
-        x3cos::detail::ExtendedBits b;
+        x3cos::ExtendedBits b;
         b.significand = uniform(0, ~std::uint64_t{0}) | (std::uint64_t{1} << 63);
         const int around = i % 3 == 0 ? 16383 + 1024 : i % 3 == 1 ? 16383 - 1022 : 16383 - 1074;
         b.signExponent = static_cast<std::uint16_t>(uniformSigned(around - 3, around + 1) | (i % 2 ? 0x8000 : 0));
@@ -508,7 +516,7 @@ protected:
 
     long double randomExtended(int minBiased, int maxBiased)
     {
-        x3cos::detail::ExtendedBits b;
+        x3cos::ExtendedBits b;
         const auto biased = static_cast<std::uint16_t>(uniformSigned(minBiased, maxBiased));
         b.significand = uniform(0, ~std::uint64_t{0});
         if (biased != 0)

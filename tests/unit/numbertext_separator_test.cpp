@@ -4,8 +4,9 @@
 // (each part takes all it can, the separator before the exponent letter),
 // and a text written with such a separator does not always read back.
 
-#include "decimalconversion.h"
+#include "extended.h"
 #include "exception.h"
+#include "expectread.h"
 #include "extendedliteral.h"
 #include "numbertext.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-using x3cos::EConvertError;
 using x3cos::NumberText;
 
 using x3cos::detail::sameBits;
@@ -28,7 +28,7 @@ struct ReadRow {
     long double value;
 };
 
-TEST(FuzzFindings, SeparatorsThatAreAlsoSyntax)
+TEST(SyntaxCharacterAsSeparator, ReadsByTheGrammar)
 {
     const std::vector<ReadRow> rows = {
         // 'E': taken as the separator where one can stand
@@ -62,16 +62,8 @@ TEST(FuzzFindings, SeparatorsThatAreAlsoSyntax)
         {char32_t{0xDFFF}, "\xED\xBF\xBF" "5", false, 0}, // the surrogate itself, as CESU-8
     };
     for (const ReadRow& row : rows) {
-        SCOPED_TRACE("separator U+" + std::to_string(static_cast<unsigned>(row.separator)) + ", text '" + row.text +
-                     "'");
-        try {
-            const x3cos::Extended v = NumberText(row.separator).read(row.text);
-            EXPECT_TRUE(row.valid);
-            EXPECT_TRUE(sameBits(v, x3cos::test::extendedOf(row.value))) << v.toDouble();
-        } catch (const EConvertError& e) {
-            EXPECT_FALSE(row.valid);
-            EXPECT_EQ(e.message(), "'" + row.text + "' is not a valid floating point value");
-        }
+        SCOPED_TRACE("separator U+" + std::to_string(static_cast<unsigned>(row.separator)));
+        x3cos::test::expectRead(NumberText(row.separator), row.text, row.valid, row.value);
     }
 }
 
@@ -84,7 +76,7 @@ struct WriteRow {
 
 // Written with an 'E' or a digit as separator, a text can read as another
 // number; the write fuzzer checks reading back for every other separator.
-TEST(FuzzFindings, WrittenWithSuchASeparator)
+TEST(SyntaxCharacterAsSeparator, WrittenTextReadsBackOrNot)
 {
     const std::vector<WriteRow> rows = {
         {U'E', 1e15L, "1E15", 1.15L},

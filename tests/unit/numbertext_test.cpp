@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "decimalconversion.h"
+#include "extended.h"
 #include "exception.h"
+#include "expectread.h"
 #include "extendedliteral.h"
 #include "numbertext.h"
 #include "splitmix.h"
@@ -29,42 +30,13 @@ using x3cos::detail::sameBits; // bit-exact, so -0 differs from 0
 using x3cos::Extended;
 using x3cos::test::extendedOf;
 
-std::string hexOf(Extended v)
-{
-    const auto b = x3cos::detail::bitsOf(v);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%g [%04x:%016llx]", v.toDouble(), b.signExponent,
-                  static_cast<unsigned long long>(b.significand));
-    return buf;
-}
+using x3cos::test::expectRead;
+using x3cos::test::hexOf;
+using x3cos::test::notANumber;
 
 std::string hexOf(long double v)
 {
     return hexOf(extendedOf(v));
-}
-
-std::string notANumber(const std::string& text)
-{
-    return "'" + text + "' is not a valid floating point value";
-}
-
-// Reads `text` and checks the outcome: the value bit for bit, or the exact
-// error type and message.
-void expectRead(const NumberText& nt, const std::string& text, bool valid, long double expected)
-{
-    SCOPED_TRACE("text '" + text + "'");
-    try {
-        const Extended v = nt.read(text);
-        EXPECT_TRUE(valid) << "read as " << hexOf(v);
-        if (valid) {
-            EXPECT_TRUE(sameBits(v, extendedOf(expected))) << "got " << hexOf(v) << ", expected " << hexOf(expected);
-        }
-    } catch (const EConvertError& e) {
-        EXPECT_FALSE(valid) << "threw: " << e.what();
-        // message() holds the whole text, a NUL included; what() stops there
-        EXPECT_EQ(e.message(), notANumber(text));
-        EXPECT_STREQ(e.what(), notANumber(text).c_str());
-    }
 }
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
@@ -283,8 +255,11 @@ protected:
     void SetUp() override
     {
         if (GetParam().germanLocale) {
-            ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-                << "locale de_DE.UTF-8 is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+            // glibc's name, then the Windows C library's (which wine's knows too)
+            if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr
+                && std::setlocale(LC_ALL, "German_Germany.1252") == nullptr)
+                FAIL() << "no German locale: neither de_DE.UTF-8 (localedef -i de_DE -f UTF-8 de_DE.UTF-8) "
+                          "nor German_Germany.1252 is known";
             // the locale really is comma-decimal for printf and strtod
             char buf[16];
             std::snprintf(buf, sizeof buf, "%.1f", 0.5);
@@ -528,7 +503,7 @@ TEST(NumberText, WritesADoubleAsItsExtendedValue)
                                DBL_MIN - DBL_TRUE_MIN, 0x1p-1050, 0x1.8p-1070,
                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
-    x3cos::testing::Random random(1234567);
+    x3cos::test::Random random(1234567);
     for (int i = 0; i < 20000; ++i) {
         std::uint64_t bits = random.next();
         if (i % 4 == 1)

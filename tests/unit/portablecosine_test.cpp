@@ -3,11 +3,13 @@
 // both paths at every double that can matter.
 #include "portablecosine.h"
 #include "studiedfunction.h"
+#include "mpfrnumber.h"
 #include "splitmix.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,20 +21,9 @@ namespace {
 
 using x3cos::SoftExtended;
 
-using x3cos::testing::Random;
+using x3cos::test::Random;
 
-// An MPFR number of a given precision, cleared on destruction.
-class Mpfr {
-public:
-    explicit Mpfr(mpfr_prec_t precision) { mpfr_init2(m_x, precision); }
-    Mpfr(const Mpfr&) = delete;
-    Mpfr& operator=(const Mpfr&) = delete;
-    ~Mpfr() { mpfr_clear(m_x); }
-    mpfr_ptr get() { return m_x; }
-
-private:
-    mpfr_t m_x;
-};
+using x3cos::test::Mpfr;
 
 // v exactly, as an MPFR number.
 void setExtended(mpfr_ptr out, SoftExtended v)
@@ -127,9 +118,13 @@ TEST(PortableCosine, FaithfulAgainstMpfr)
 // double comes close enough to r for two faithful evaluations to differ:
 // the list of doubles "within a hair" (|f| below the error bound) is empty.
 // The tests below check that bound at the doubles nearest r (where the
-// margin is smallest), the sign at every double in a wide window around r,
-// and the sign at random doubles elsewhere (where only a gross error, of a
-// broken reduction say, could flip it).
+// margin is smallest), the cosines' error there, the sign at every double in
+// a wide window around r, and the sign at random doubles elsewhere (where
+// only a gross error, of a broken reduction say, could flip it). The x87
+// path's cosine is the C library's cosl, so this is shown for each one the
+// tests run with: glibc's on Linux, MinGW-w64's own (linked in from
+// libmingwex, whatever Windows or wine has) in the Windows build, whose
+// errors differ (around r up to 0.505 and 0.549 units in the last place).
 class StudiedFunctionSign : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -189,6 +184,41 @@ TEST_F(StudiedFunctionSign, NoDoubleWithinAHairOfTheRoot)
     }
     for (const double x : {below, above})
         std::printf("f(%.17g) = %.6e\n", x, exactF(x));
+}
+
+// The cosines' error at the same doubles, the bound's "an ulp or two": below
+// one unit in the last place of the result (cos x is in [1/2, 1) there: a
+// unit is 2^-64).
+TEST_F(StudiedFunctionSign, CosinesWithinAnUlpNearTheRoot)
+{
+    Mpfr exact(200), got(64), error(200);
+    double largest[2] = {0, 0}; // portable, x87
+    for (int k = 0; k != 4096; ++k) {
+        for (const double x : {std::nextafter(below, -1.0) - k * 0x1p-53, above + k * 0x1p-53}) {
+            mpfr_set_d(exact.get(), x, MPFR_RNDN);
+            mpfr_cos(exact.get(), exact.get(), MPFR_RNDN);
+            const SoftExtended soft = x3cos::extendedCosine<SoftExtended>(x);
+#ifdef X3COS_HAVE_X87
+            const SoftExtended x87 = SoftExtended::fromBits(x3cos::extendedCosine<x3cos::X87Extended>(x).signExponent(),
+                                                            x3cos::extendedCosine<x3cos::X87Extended>(x).significand());
+            const int count = 2;
+#else
+            const SoftExtended x87 = soft;
+            const int count = 1;
+#endif
+            const SoftExtended results[2] = {soft, x87};
+            for (int i = 0; i != count; ++i) {
+                setExtended(got.get(), results[i]);
+                mpfr_sub(error.get(), got.get(), exact.get(), MPFR_RNDN);
+                mpfr_mul_2si(error.get(), error.get(), 64, MPFR_RNDN);
+                const double ulps = std::fabs(mpfr_get_d(error.get(), MPFR_RNDN));
+                largest[i] = std::max(largest[i], ulps);
+                ASSERT_LT(ulps, 1.0) << (i == 0 ? "portable" : "x87") << " cos " << std::setprecision(17) << x;
+            }
+        }
+    }
+    std::printf("largest error near the root: portable cosine %.3f ulp, x87 path's cosl %.3f ulp\n", largest[0],
+                largest[1]);
 }
 
 void expectExactSign(double x, bool positive, long& wrong)

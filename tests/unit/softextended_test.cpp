@@ -139,7 +139,7 @@ TEST(SoftExtended, Compares)
 
 using x3cos::X87Extended;
 
-using x3cos::testing::Random;
+using x3cos::test::Random;
 
 // Operands weighted towards the boundaries: significands with few bits
 // (their sums and products are often exact ties), exponents at the ends of

@@ -57,7 +57,7 @@ QImage shownOnScreen(QWidget& window)
 {
     const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage shot;
-    x3cos::testing::waitUntil([&] { return (shot = screenshot(&window)) == painted; });
+    x3cos::test::waitUntil([&] { return (shot = screenshot(&window)) == painted; });
     return shot == painted ? shot : QImage();
 }
 
@@ -107,7 +107,7 @@ class DarkThemeTest : public QObject {
 private slots:
     void initTestCase()
     {
-        x3cos::testing::recordQtWarnings();
+        x3cos::test::recordQtWarnings();
         // Without its theme this test shows nothing: fail loudly.
         const QColor windowText = QGuiApplication::palette().color(QPalette::WindowText);
         QVERIFY2(x3cos::contrastRatio(rgbOf(windowText.rgb()), white) < x3cos::readableTextContrast,
@@ -115,7 +115,7 @@ private slots:
                                            "and gnome-themes-extra, or adwaita-qt6")
                                 .arg(windowText.name())));
     }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void graphLabelsReadOnScreen();
     void controlsReadOnScreen();
@@ -132,7 +132,7 @@ void DarkThemeTest::graphLabelsReadOnScreen()
     const QImage& picture = form.Image1->picture();
     const QRect image(form.Image1->mapTo(&form, QPoint(0, 0)), picture.size());
     QVERIFY(shot.copy(image) == picture);
-    const x3cos::testing::KnownGraph known;
+    const x3cos::test::KnownGraph known;
 
     QImage scratch(1, 1, QImage::Format_RGB32);
     const QFontMetrics metrics(x3cos::QtSurface(scratch).font());

@@ -21,8 +21,8 @@
 #include <cstdint>
 
 using x3cos::TForm1;
-using x3cos::testing::BoxSeen;
-using x3cos::testing::withErrorBox;
+using x3cos::test::BoxSeen;
+using x3cos::test::withErrorBox;
 
 namespace {
 
@@ -60,31 +60,18 @@ QString utf16(std::initializer_list<char16_t> units)
 
 Q_DECLARE_METATYPE(Entry)
 
-namespace {
-
-// Qt's font database says this when a font has no shaping tables for a
-// script some rows use: a fact about the machine's fonts, not the program.
-QtMessageHandler previousHandler = nullptr;
-
-void ignoreFontShapingNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (!message.trimmed().startsWith(QLatin1String("OpenType support missing for ")))
-        previousHandler(type, context, message);
-}
-
-} // namespace
-
 class HostileInputTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        x3cos::testing::recordQtWarnings();
-        previousHandler = qInstallMessageHandler(ignoreFontShapingNotes);
+        // Qt's font database says this when a font has no shaping tables for
+        // a script some rows use: a fact about the machine's fonts.
+        x3cos::test::recordQtWarnings({QStringLiteral("OpenType support missing for ")});
         x3cos::setUpApplication(*qApp);
     }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void entry_data();
     void entry();
@@ -216,7 +203,7 @@ void HostileInputTest::entry()
     QFETCH(QString, held);
     QFETCH(QString, shown);
 
-    x3cos::testing::SeparatorForm form(point);
+    x3cos::test::SeparatorForm form(point);
     form.show();
     const QList<QLineEdit*> edits{form.Edit1, form.Edit2, form.Edit3};
     const QStringList plain{"0", "1", "0.5"};

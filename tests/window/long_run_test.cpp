@@ -29,7 +29,7 @@
 #include <unistd.h>
 
 using x3cos::TForm1;
-using x3cos::testing::withErrorBox;
+using x3cos::test::withErrorBox;
 
 namespace {
 
@@ -69,7 +69,7 @@ Memory memoryNow()
     Memory m;
     const struct mallinfo2 heap = mallinfo2();
     m.heapInUse = static_cast<long>(heap.uordblks + heap.hblkhd);
-    m.resident = x3cos::testing::residentBytes();
+    m.resident = x3cos::test::residentBytes();
     return m;
 }
 
@@ -188,8 +188,8 @@ class LongRunTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { x3cos::testing::startWindowTests(); }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void initTestCase() { x3cos::test::startWindowTests(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void hundredThousandRoundsOfBothButtons();
 };
@@ -199,7 +199,7 @@ void LongRunTest::hundredThousandRoundsOfBothButtons()
     TForm1 form(nullptr, 96);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const x3cos::testing::KnownGraph known;
+    const x3cos::test::KnownGraph known;
     CaseSource source;
     QImage picture; // the first, checked pixel by pixel; the others are the same
     Memory warm;

@@ -35,7 +35,7 @@ private:
     QWidget* byName(const QString& name) { return m_form->findChild<QWidget*>(name); }
 
 private slots:
-    void initTestCase() { x3cos::testing::startWindowTests(); }
+    void initTestCase() { x3cos::test::startWindowTests(); }
 
     void init()
     {
@@ -49,7 +49,7 @@ private slots:
     {
         delete m_form;
         m_form = nullptr;
-        x3cos::testing::expectNoQtWarnings();
+        x3cos::test::expectNoQtWarnings();
     }
 
     void firstFocusIsButton1()
@@ -109,7 +109,7 @@ private slots:
         m_form->resize(500, 300);
         auto* area = m_form->findChild<QScrollArea*>();
         QVERIFY(area);
-        x3cos::testing::waitUntil([&] { return area->verticalScrollBar()->isVisible(); });
+        x3cos::test::waitUntil([&] { return area->verticalScrollBar()->isVisible(); });
         QVERIFY(area->verticalScrollBar()->isVisible() && area->horizontalScrollBar()->isVisible());
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
         area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum() / 2);
@@ -199,7 +199,7 @@ private slots:
     {
         m_form->Button2->grabMouse();
         QCOMPARE(QWidget::mouseGrabber(), m_form->Button2);
-        const x3cos::testing::BoxSeen box = x3cos::testing::withErrorBox([&] { m_form->Button2->click(); });
+        const x3cos::test::BoxSeen box = x3cos::test::withErrorBox([&] { m_form->Button2->click(); });
         QVERIFY(box.shown);
         QVERIFY(!box.mouseGrabbedWhileShown);
         QVERIFY(box.windowsBehindDisabled);
@@ -208,11 +208,11 @@ private slots:
     void errorBoxGivesTheFocusBack()
     {
         m_form->Button2->setFocus();
-        const x3cos::testing::BoxSeen box =
-            x3cos::testing::withErrorBox([&] { QTest::keyClick(m_form->Button2, Qt::Key_Return); });
+        const x3cos::test::BoxSeen box =
+            x3cos::test::withErrorBox([&] { QTest::keyClick(m_form->Button2, Qt::Key_Return); });
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("'Edit1' is not a valid floating point value."));
-        x3cos::testing::waitUntil([&] { return QApplication::focusWidget() == m_form->Button2; });
+        x3cos::test::waitUntil([&] { return QApplication::focusWidget() == m_form->Button2; });
         QCOMPARE(QApplication::focusWidget(), m_form->Button2);
         QVERIFY(m_form->isEnabled());
     }

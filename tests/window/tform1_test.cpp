@@ -12,6 +12,7 @@
 #include "timage.h"
 #include "uitesting.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
@@ -25,10 +26,10 @@
 #include <utility>
 
 using x3cos::TForm1;
-using x3cos::testing::BoxSeen;
-using x3cos::testing::SeparatorForm;
-using x3cos::testing::waitUntil;
-using x3cos::testing::withErrorBox;
+using x3cos::test::BoxSeen;
+using x3cos::test::SeparatorForm;
+using x3cos::test::waitUntil;
+using x3cos::test::withErrorBox;
 
 namespace {
 
@@ -86,8 +87,8 @@ class TForm1Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { x3cos::testing::startWindowTests(); }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void initTestCase() { x3cos::test::startWindowTests(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void layout_data();
     void layout();
@@ -153,12 +154,17 @@ void TForm1Test::layout()
 
 void TForm1Test::window()
 {
+    const QFont desktopFont = QGuiApplication::font();
     TForm1 form(nullptr, 96);
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
     QCOMPARE(QFontMetrics(form.font()).height(), 13);
+    // The fields show the window's font; error boxes and tooltips keep the desktop's.
+    QCOMPARE(form.Edit1->font(), form.font());
+    QCOMPARE(QGuiApplication::font(), desktopFont);
+    QVERIFY(desktopFont != form.font());
     QVERIFY(!form.Image1->hasPicture());
     QCOMPARE(form.controlsExtent(), QSize(729, 465));
 }
@@ -168,7 +174,7 @@ void TForm1Test::outerFrameAtItsLaidOutPlace()
     TForm1 form(nullptr, 96);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    x3cos::testing::waitUntil([&] { return form.frameGeometry() == QRect(192, 114, 783, 540); });
+    x3cos::test::waitUntil([&] { return form.frameGeometry() == QRect(192, 114, 783, 540); });
     QCOMPARE(form.frameGeometry(), QRect(192, 114, 783, 540));
 }
 
@@ -218,12 +224,12 @@ void TForm1Test::scrollBarsWhenSmaller()
     const auto noScrollBars = [&] {
         return !area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible();
     };
-    x3cos::testing::waitUntil(noScrollBars);
+    x3cos::test::waitUntil(noScrollBars);
     QVERIFY(noScrollBars());
     const QPoint buttonAt = form.Button2->pos();
     const QSize buttonSize = form.Button2->size();
     form.resize(700, 400);
-    x3cos::testing::waitUntil([&] { return area->horizontalScrollBar()->isVisible(); });
+    x3cos::test::waitUntil([&] { return area->horizontalScrollBar()->isVisible(); });
     QVERIFY(area->horizontalScrollBar()->isVisible());
     QVERIFY(area->verticalScrollBar()->isVisible());
     QCOMPARE(form.Button2->pos(), buttonAt);
@@ -286,7 +292,7 @@ void TForm1Test::accessibility()
     QCOMPARE(form.Label1->toolTip(), QStringLiteral("1 halving; the root lies between 0.5 and 1"));
 
     // Once drawn, the image tells what it shows, with the regional separator.
-    x3cos::testing::SeparatorForm comma(QStringLiteral(","));
+    x3cos::test::SeparatorForm comma(QStringLiteral(","));
     comma.Button1->click();
     QCOMPARE(comma.Image1->accessibleDescription(),
              QStringLiteral("The curve of x^3 - cos x for x from -1,8 to 2,08, crossing zero near x = 0,87, on axes "
@@ -520,6 +526,19 @@ void TForm1Test::graphShownUnscaledFromTheCorner()
     const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(409, 313));
     QCOMPARE(shown, form.Image1->picture());
+    // A repaint of part of the control (the boxes a later click changed)
+    // copies that part of the picture, in place, and nothing else.
+    const QRegion part = QRegion(195, 290, 40, 30) + QRegion(0, 0, 12, 9);
+    QImage painted(409, 313, QImage::Format_RGB32);
+    painted.fill(Qt::gray);
+    form.Image1->render(&painted, QPoint(), part);
+    for (int y = 0; y < 313; ++y) {
+        for (int x = 0; x < 409; ++x) {
+            const QRgb expected = part.contains(QPoint(x, y)) ? form.Image1->picture().pixel(x, y) : QColor(Qt::gray).rgb();
+            if (painted.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(painted.pixel(x, y), 8, 16)));
+        }
+    }
 }
 
 // Run with QT_SCALE_FACTOR=2 (a test of its own): the bitmap is made at the
@@ -734,8 +753,8 @@ class TForm1SettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { x3cos::testing::startWindowTests(); }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void initTestCase() { x3cos::test::startWindowTests(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     // LANG=de_DE.UTF-8
     void separatorOfTheUsersLocale() { m_cases.separatorOfTheUsersLocale(); }

@@ -263,10 +263,10 @@ class TForm1WmTest : public QObject {
 private slots:
     void initTestCase()
     {
-        x3cos::testing::startWindowTests();
+        x3cos::test::startWindowTests();
         QVERIFY(m_x.ok());
     }
-    void cleanup() { x3cos::testing::expectNoQtWarnings(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
 
     void inPlaceFromTheFirstFrame()
     {
@@ -288,7 +288,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         if (m_x.windowManagerRuns()) {
-            x3cos::testing::waitUntil([&] { return form.isActiveWindow(); });
+            x3cos::test::waitUntil([&] { return form.isActiveWindow(); });
             QVERIFY(form.isActiveWindow());
         }
         verifySteady(watch(m_x, id, kNoRefitMs), client);
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(shownInPlace(id));
         const QSize users = form.size() - QSize(100, 50);
         m_x.resize(id, users);
-        x3cos::testing::waitUntil([&] { return form.size() == users; });
+        x3cos::test::waitUntil([&] { return form.size() == users; });
         QCOMPARE(form.size(), users);
         // Neither activation nor a frame reported afresh brings the laid-out
         // size back.
@@ -323,9 +323,9 @@ private slots:
         QVERIFY(shownInPlace(id));
         const QSize laidOut = m_x.client(id).size();
         m_x.maximise(id, true);
-        x3cos::testing::waitUntil([&] { return form.isMaximized(); });
+        x3cos::test::waitUntil([&] { return form.isMaximized(); });
         QVERIFY(form.isMaximized());
-        x3cos::testing::waitUntil([&] { return form.width() > laidOutFrame.width(); });
+        x3cos::test::waitUntil([&] { return form.width() > laidOutFrame.width(); });
         QVERIFY(form.width() > laidOutFrame.width());
         m_x.reportExtents(id, m_x.extents(id) + QMargins(2, 3, 4, 5));
         const QSize maximised = m_x.client(id).size();
@@ -335,7 +335,7 @@ private slots:
         // Restored, to its size before, it is the user's still.
         m_x.maximise(id, false);
         const auto restored = [&] { return !form.isMaximized() && m_x.client(id).size() == laidOut; };
-        x3cos::testing::waitUntil(restored);
+        x3cos::test::waitUntil(restored);
         QVERIFY(restored());
         m_x.reportExtents(id, QMargins(7, 8, 9, 10));
         verifyClientSize(watch(m_x, id, kNoRefitMs), laidOut);
@@ -401,26 +401,26 @@ private slots:
         TForm1 form;
         form.show();
         const auto id = static_cast<xcb_window_t>(form.winId());
-        x3cos::testing::waitUntil([&] { return m_x.viewable(id); });
+        x3cos::test::waitUntil([&] { return m_x.viewable(id); });
         QVERIFY(m_x.viewable(id));
         QCOMPARE(m_x.client(id), laidOutFrame);
 
         const QMargins frame(3, 21, 5, 7);
         m_x.move(id, laidOutFrame.topLeft() + QPoint(frame.left(), frame.top()));
         m_x.reportExtents(id, frame);
-        x3cos::testing::waitUntil([&] { return m_x.client(id) == laidOutFrame.marginsRemoved(frame); });
+        x3cos::test::waitUntil([&] { return m_x.client(id) == laidOutFrame.marginsRemoved(frame); });
         QCOMPARE(m_x.client(id), laidOutFrame.marginsRemoved(frame));
 
         // The user has moved it; then the frame changes.
         const QPoint corner(300, 200);
         const QPoint moved = corner + QPoint(frame.left(), frame.top());
         m_x.move(id, moved);
-        x3cos::testing::waitUntil([&] { return form.geometry().topLeft() == moved; });
+        x3cos::test::waitUntil([&] { return form.geometry().topLeft() == moved; });
         QCOMPARE(form.geometry().topLeft(), moved);
         const QMargins thinner(1, 20, 1, 5);
         m_x.move(id, corner + QPoint(thinner.left(), thinner.top()));
         m_x.reportExtents(id, thinner);
-        x3cos::testing::waitUntil([&] { return m_x.outer(id) == QRect(corner, laidOutFrame.size()); });
+        x3cos::test::waitUntil([&] { return m_x.outer(id) == QRect(corner, laidOutFrame.size()); });
         QCOMPARE(m_x.outer(id), QRect(corner, laidOutFrame.size()));
     }
 
@@ -431,7 +431,7 @@ private:
     bool shownInPlace(xcb_window_t window)
     {
         const auto inPlace = [&] { return m_x.viewable(window) && m_x.outer(window) == laidOutFrame; };
-        x3cos::testing::waitUntil(inPlace);
+        x3cos::test::waitUntil(inPlace);
         return inPlace();
     }
 
