@@ -32,8 +32,11 @@ fail() {
 export XDG_RUNTIME_DIR=$work
 unset DISPLAY WAYLAND_DISPLAY
 socket=x3cos-test
-# Drawn in memory (pixman), and screenshots allowed (--debug).
-weston --backend=headless-backend.so --use-pixman --debug --socket="$socket" --idle-time=0 --no-config \
+# Drawn in memory (pixman; --use-pixman before Weston 11 named renderers),
+# and screenshots allowed (--debug).
+renderer=--use-pixman
+if weston --help 2>&1 | grep -q -- '--renderer='; then renderer=--renderer=pixman; fi
+weston --backend=headless-backend.so "$renderer" --debug --socket="$socket" --idle-time=0 --no-config \
   >"$work/weston.log" 2>&1 &
 compositor=$!
 for _ in $(seq 100); do
