@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cfloat>
+#include "extendedformat.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 // The x87 unit's own 80-bit extended format, where long double is it.
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define X3COS_HAVE_X87 1
+#ifdef X3COS_HAVE_X87
 
 namespace x3cos {
 

@@ -26,7 +26,8 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
 # debootstrap: scripts/arm64.sh makes its own chroot for the arm64 cross build
 # (everything else that stage needs is installed inside that chroot).
 # dbus-daemon (dbus-run-session), at-spi2-core, python3-gi and gir1.2-atspi-2.0:
-# tests/system/accessibility_test.py, a screen reader's view over AT-SPI.
+# tests/system/accessibility_test.py, a screen reader's view over AT-SPI, and
+# the window read the same way by app_test.sh and wayland_test.sh.
 # openbox, xfwm4, metacity (xfwm4 and metacity want a D-Bus session, from
 # dbus-daemon) and x11-utils (xprop): the window's frame under real window
 # managers.

@@ -3,9 +3,11 @@
 // x86 extended format (64-bit precision, exponents down to the subnormal
 // 2^-16445) or as a double, and rounds exactly. Fixed seed, printed.
 
-#include "decimalconversion.h"
+#include "decimal18.h"
+#include "decimaltoextended.h"
 #include "exception.h"
 #include "numbertext.h"
+#include "truncatedpow10.h"
 
 #include "numbertext_oracle.h"
 
@@ -192,7 +194,7 @@ TEST_F(Oracle, ReadHalfwayPoints)
         std::uint64_t h = uniform(0, ~std::uint64_t{0}) | (e > -16445 ? std::uint64_t{1} << 63 : 0);
         if (i % 10 == 0)
             h |= 0x7FFF'FFFF'FFFF'FFFFULL; // all ones: the halfway point carries
-        mpfr_set_uj_2exp(mid, h, e, MPFR_RNDN); // _uj: a long may have 32 bits
+        mpfr_set_uj_2exp(mid, h, e, MPFR_RNDN); // _uj: a long may be 32 bits
         mpfr_set_ui_2exp(part, 1, e - 1, MPFR_RNDN);
         mpfr_add(mid, mid, part, MPFR_RNDN); // exact in 66 bits
         // its exact decimal expansion (binary fractions end in finitely many digits)
@@ -410,7 +412,7 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
     // 128-bit mantissas of up to 38 digits, exponents across the range
     for (int i = 0; i < 100000; ++i) {
         const std::string w = std::to_string(uniform(1, 9)) + digits(static_cast<std::size_t>(uniform(0, 37)));
-        x3cos::detail::UInt128 n = 0;
+        x3cos::UInt128 n = 0;
         for (const char c : w)
             n = n * 10 + static_cast<unsigned>(c - '0');
         const long k = uniformSigned(-4990, 4940);
@@ -477,7 +479,7 @@ TEST_F(Oracle, NarrowToDoubleRandom)
     int failures = 0;
     auto dbl = MpfrFormat::binary64();
     for (int i = 0; i < 100000; ++i) {
-        x3cos::detail::ExtendedBits b;
+        x3cos::ExtendedBits b;
         b.significand = uniform(0, ~std::uint64_t{0}) | (std::uint64_t{1} << 63);
         const int around = i % 3 == 0 ? 16383 + 1024 : i % 3 == 1 ? 16383 - 1022 : 16383 - 1074;
         b.signExponent = static_cast<std::uint16_t>(uniformSigned(around - 3, around + 1) | (i % 2 ? 0x8000 : 0));
@@ -514,7 +516,7 @@ protected:
 
     long double randomExtended(int minBiased, int maxBiased)
     {
-        x3cos::detail::ExtendedBits b;
+        x3cos::ExtendedBits b;
         const auto biased = static_cast<std::uint16_t>(uniformSigned(minBiased, maxBiased));
         b.significand = uniform(0, ~std::uint64_t{0});
         if (biased != 0)
