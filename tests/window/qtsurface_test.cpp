@@ -383,9 +383,9 @@ private slots:
         };
         QImage image = whiteBitmap(409, 313, ratio);
         const QRect whole(0, 0, 409, 313);
-        const QImage white = image.copy();
+        const QImage blank = image.copy();
         const QRegion first = draw(image, plain);
-        QCOMPARE(everyChangeIn(white, image, first, ratio), QString());
+        QCOMPARE(everyChangeIn(blank, image, first, ratio), QString());
 
         // Again: the labels' boxes with a line's margin, no curve or axis pixel.
         QImage before = image.copy();
