@@ -156,9 +156,10 @@ bool decimalToExtendedFast(UInt128 w, std::int64_t exponent, bool negative, Read
 
 NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept
 {
-    if (w == 0 || k < kNearFirst || k > kNearLast)
+    const auto i = static_cast<std::uint64_t>(k - kNearFirst);
+    if (w == 0 || i >= kNearPow10.size())
         return {0, 0};
-    const TruncatedPow10& p = kNearPow10[static_cast<std::size_t>(k - kNearFirst)];
+    const TruncatedPow10& p = kNearPow10[i];
     const int lz = std::countl_zero(w);
     const std::uint64_t x = w << lz;
     // top = (x * m) >> 64, as roundProduct has it for a 64-bit word

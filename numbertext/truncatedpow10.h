@@ -35,8 +35,10 @@ bool composedPow10(std::int64_t n, TruncatedPow10& out) noexcept;
 // composed (out of line, so that this stays small and is inlined).
 [[gnu::always_inline]] inline bool truncatedPow10(std::int64_t n, TruncatedPow10& out) noexcept
 {
-    if (n >= kNearFirst && n <= kNearLast) {
-        out = kNearPow10[static_cast<std::size_t>(n - kNearFirst)];
+    // one unsigned comparison for both ends of the table
+    const auto i = static_cast<std::uint64_t>(n - kNearFirst);
+    if (i < kNearPow10.size()) {
+        out = kNearPow10[i];
         return true;
     }
     return composedPow10(n, out);

@@ -19,6 +19,7 @@ namespace x3cos {
 class X87Extended {
 public:
     // X87Extended() is +0; a default-initialized variable is left unset.
+    // cppcheck-suppress uninitMemberVar ; left unset on purpose, as a long double is
     constexpr X87Extended() noexcept = default;
     explicit constexpr X87Extended(double value) noexcept : m_value(value) {}
     static constexpr X87Extended fromUnsigned(std::uint64_t value) noexcept { return X87Extended(static_cast<long double>(value)); }
