@@ -30,7 +30,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build debian
 dir=${1:-build-debian}
 [[ $dir == /* ]] || dir=$PWD/$dir
-source=$PWD
 # shellcheck source=/dev/null
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
@@ -127,6 +126,9 @@ run source source_tar
 build=$dir/build-root
 new_root build-root
 top=x3cos-$version
+# The first build's tree: the source package's files, which the checks below
+# read (not the working tree, which may change while they run).
+source=$build/build/first/$top
 for path in first a-second-build-path-somewhat-longer; do
   mkdir -p "$build/build/$path/$top"
   tar -C "$build/build/$path/$top" -xf "$dir/source.tar"
@@ -181,23 +183,24 @@ grep '^the same bytes' "$dir/reproducible.log"
 #    malformed-contact where no override can say so: in the .changes (its
 #    Maintainer and Changed-By) and in the debugging symbols' package, which
 #    holds nothing but them. (The source and binary packages override it.)
-lintian_check() {
-  local allowed=
-  . tests/system/installed_files.sh
+# (A subshell, so that fail() ends it alone.)
+lintian_check() (
+  allowed=
+  . "$source/tests/system/installed_files.sh"
   fail() {
     echo "$*"
-    return 1
+    exit 1
   }
-  if [[ $(sed -n 's/^Maintainer: //p' debian/control) == *' <>' ]]; then
+  if [[ $(sed -n 's/^Maintainer: //p' "$source/debian/control") == *' <>' ]]; then
     allowed='^E: x3cos changes: malformed-contact (Maintainer|Changed-By) [^<>]+ <>$|^E: x3cos-dbgsym: malformed-contact Maintainer [^<>]+ <>$'
   fi
   lintian_problems "$dir/out/x3cos_${version}_$(dpkg --print-architecture).changes" "$allowed"
-}
+)
 run lintian lintian_check
 grep -E '^[EWIPX]: ' "$dir/lintian.log" || true
 
 # 4. The binary package's fields and files.
-run package bash tests/system/package_test.sh "$build/build/first/$top/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)" \
+run package bash "$source/tests/system/package_test.sh" "$source/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)" \
   "$source" "$version" "$dir/out/x3cos_${version}_$(dpkg --print-architecture).deb"
 
 # 5. autopkgtest, on a new chroot that gets the package and what the test
@@ -208,7 +211,7 @@ mkdir -p "$testbed/out"
 cp "$dir"/out/x3cos_"$version"{.dsc,.tar.xz,_"$(dpkg --print-architecture)".deb} "$testbed/out/"
 # What debian/tests/control's Depends names, but "@" (the package itself).
 mapfile -t wanted < <(awk '/^Depends:/ { on = 1; sub(/^Depends:/, "") } on && /^[^ ]/ && !/^Depends:/ { on = 0 } on' \
-  debian/tests/control | tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v -e '^$' -e '^@$')
+  "$source/debian/tests/control" | tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v -e '^$' -e '^@$')
 # dpkg-dev: autopkgtest unpacks the source package with dpkg-source.
 run testbed in_chroot "$testbed" -- autopkgtest dpkg-dev "${wanted[@]}" <<'EOS'
 apt-get update -qq
