@@ -92,6 +92,9 @@ base() {
     /etc/apt/sources.list.d/*.list 2>/dev/null | grep -o -E 'https?://[^ ]+' | grep -v security | head -n 1 || true)
   [[ -n $mirror ]] || { echo "no Debian archive found in this machine's apt sources"; return 1; }
   tmp=$(mktemp -d "$dir/debootstrap.XXXXXX")
+  # The chroot's / as any system's (mktemp makes it 0700, which would shut
+  # the builders out).
+  chmod 755 "$tmp"
   debootstrap --variant=minbase "$release" "$tmp" "$mirror"
   tar -C "$tmp" -cf "$base_tar.new" .
   rm -rf "$tmp"
