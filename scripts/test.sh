@@ -3,10 +3,10 @@
 # Builds everything and runs every test, then the checking builds, in order:
 #   1. the build with the default compiler (GCC) and -Werror, the benchmarks
 #      too, and every test in it (CTest), the 100,000-round long run and the
-#      install and package checks included
+#      install check included (the Debian package's are stage 10's)
 #   2. the clang build with -Werror, AddressSanitizer and UndefinedBehavior-
-#      Sanitizer, and every test in it but the long run and the install and
-#      package checks (labels long and packaging), which it would only repeat
+#      Sanitizer, and every test in it but the long run and the install
+#      check (labels long and packaging), which it would only repeat
 #   3. the build with the extended format in software (X3COS_PORTABLE_EXTENDED),
 #      as on processors without the x87 unit, and with x3cos's own 128-bit
 #      integer type in place of unsigned __int128 (X3COS_NO_INT128), as with
