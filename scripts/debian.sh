@@ -75,6 +75,7 @@ in_chroot() {
     fi
     propagation=unchanged
   fi
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
   unshare --mount --propagation "$propagation" "${options[@]}" /bin/bash -euo pipefail -c '
     root=$1
     shift
@@ -189,7 +190,9 @@ grep '^the same bytes' "$dir/reproducible.log"
 # (A subshell, so that fail() ends it alone.)
 lintian_check() (
   allowed=
+  # shellcheck source=/dev/null
   . "$source/tests/system/installed_files.sh"
+  # shellcheck disable=SC2317 # called by installed_files.sh's functions
   fail() {
     echo "$*"
     exit 1
