@@ -532,6 +532,7 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
 
 Extended NumberText::read(std::string_view text) const
 {
+    // cppcheck-suppress unusedVariable ; it holds the x87 unit's setting for its lifetime
     const X87Precision precision;
     return X87Precision::settled(readText(text, m_separator));
 }

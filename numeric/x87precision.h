@@ -23,6 +23,7 @@ namespace x3cos {
 class X87Precision {
 public:
 #ifdef X3COS_EXTENDED_ON_X87
+    // cppcheck-suppress uninitMemberVar ; fnstcw stores m_saved
     X87Precision() noexcept
     {
         asm volatile("fnstcw %0" : "=m"(m_saved));
