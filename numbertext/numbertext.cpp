@@ -231,6 +231,7 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
 
 // Powers of ten that the extended format holds exactly: 5^27 < 2^64.
 const std::array<Extended, 28> kPow10Extended = [] {
+    // cppcheck-suppress unusedVariable ; held for what it sets and restores
     const X87Precision precision;
     std::array<Extended, 28> p{};
     p[0] = Extended(1.0);
@@ -532,7 +533,7 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
 
 Extended NumberText::read(std::string_view text) const
 {
-    // cppcheck-suppress unusedVariable ; it holds the x87 unit's setting for its lifetime
+    // cppcheck-suppress unusedVariable ; held for what it sets and restores
     const X87Precision precision;
     return X87Precision::settled(readText(text, m_separator));
 }

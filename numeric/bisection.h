@@ -93,6 +93,10 @@ BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNe
         if (c == a || c == b)
             break; // neighbouring doubles: the interval cannot shrink further
         const E fc = f(c);
+        // The ends are read again as doubles after the call of f: kept in
+        // the x87 unit instead, they would be stored and loaded again
+        // around the call in the 80-bit format, which costs more.
+        asm volatile("" : "+m"(a), "+m"(b));
         if (fc.isZero())
             return {E(c), halvings, c, c};
         if (isNegative(fc) == leftNegative)

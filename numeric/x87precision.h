@@ -23,21 +23,15 @@ namespace x3cos {
 class X87Precision {
 public:
 #ifdef X3COS_EXTENDED_ON_X87
-    // cppcheck-suppress uninitMemberVar ; fnstcw stores m_saved
-    X87Precision() noexcept
+    X87Precision() noexcept : m_saved(controlWord()), m_changed(wanted(m_saved) != m_saved)
     {
-        asm volatile("fnstcw %0" : "=m"(m_saved));
-        // precision control (bits 8-9) 11: 64 bits; rounding control (bits
-        // 10-11) 00: to nearest; the exception masks as they are
-        const std::uint16_t wanted = static_cast<std::uint16_t>((m_saved & ~0x0F00u) | 0x0300u);
-        m_changed = wanted != m_saved;
         if (m_changed)
-            asm volatile("fldcw %0" : : "m"(wanted) : "memory");
+            setControlWord(wanted(m_saved));
     }
     ~X87Precision()
     {
         if (m_changed)
-            asm volatile("fldcw %0" : : "m"(m_saved) : "memory");
+            setControlWord(m_saved);
     }
 
     static double settled(double v) noexcept
@@ -61,6 +55,20 @@ public:
 
 private:
 #ifdef X3COS_EXTENDED_ON_X87
+    static std::uint16_t controlWord() noexcept
+    {
+        std::uint16_t cw;
+        asm volatile("fnstcw %0" : "=m"(cw));
+        return cw;
+    }
+    static void setControlWord(std::uint16_t cw) noexcept { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }
+    // precision control (bits 8-9) 11: 64 bits; rounding control (bits
+    // 10-11) 00: to nearest; the exception masks as they are
+    static std::uint16_t wanted(std::uint16_t cw) noexcept
+    {
+        return static_cast<std::uint16_t>((cw & ~0x0F00u) | 0x0300u);
+    }
+
     std::uint16_t m_saved;
     bool m_changed;
 #endif

@@ -19,11 +19,15 @@
 #      MinGW-w64 in both extended modes, run under wine (scripts/windows.sh)
 #   6. the arm64 cross build in a Debian chroot of its own, every test in it
 #      but the labels long and packaging under qemu-user, and its Debian
-#      package (scripts/arm64.sh)
+#      package cross-built from debian/ (scripts/arm64.sh)
 #   7. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
 #   8. clang-tidy and cppcheck (scripts/lint.sh)
 #   9. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#  10. the Debian source and binary packages from debian/, built twice in a
+#      new chroot from their Build-Depends alone, the same bytes both times;
+#      lintian on them, and their autopkgtest on the installed program
+#      (scripts/debian.sh)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -48,7 +52,7 @@ stage() {
     exit 1
   fi
   # CTest's closing line, and each script's own summary lines
-  grep -E '^[0-9]+% tests passed|^(valgrind|clang-tidy|cppcheck|fuzz)[: ]' "$logs/$name.log" || true
+  grep -E '^[0-9]+% tests passed|^(valgrind|clang-tidy|cppcheck|fuzz|debian)[: ]' "$logs/$name.log" || true
 }
 
 # (Run under `if`, where set -e does not apply: each step is chained.)
@@ -91,4 +95,5 @@ stage arm64 scripts/arm64.sh
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh
 stage fuzz scripts/fuzz.sh 20
+stage debian scripts/debian.sh
 echo "== all stages passed in $((SECONDS - began)) s"

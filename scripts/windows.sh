@@ -81,6 +81,10 @@ build_gmp_mpfr() {
      --prefix="$prefix" --with-gmp="$prefix" && make -s -j"$jobs" && make -s install) || return 1
 }
 
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure -j"$jobs" | tee "$1/ctest.log"
+}
+
 step() {
   local name=$1 start=$SECONDS
   shift
@@ -101,11 +105,11 @@ step "wine prefix" wineboot -i
 for mode in x87 portable; do
   options=()
   [[ $mode == portable ]] && options=(-DX3COS_PORTABLE_EXTENDED=ON)
-  step "$mode: build" cmake -S . -B "$top/$mode" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/$host.cmake" \
+  step "$mode: configure" cmake -S . -B "$top/$mode" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/$host.cmake" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DX3COS_BUILD_GUI=OFF \
     -DX3COS_BUILD_TESTS=ON -DX3COS_WERROR=ON "${options[@]}"
-  cmake --build "$top/$mode" -j"$jobs"
-  ctest --test-dir "$top/$mode" --output-on-failure -j"$jobs" | tee "$top/$mode/ctest.log"
+  step "$mode: build" cmake --build "$top/$mode" -j"$jobs"
+  step "$mode: tests" run_tests "$top/$mode"
 done
 wineserver -k || true
 # CTest's closing lines, one per mode

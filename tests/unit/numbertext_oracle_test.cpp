@@ -194,7 +194,7 @@ TEST_F(Oracle, ReadHalfwayPoints)
         std::uint64_t h = uniform(0, ~std::uint64_t{0}) | (e > -16445 ? std::uint64_t{1} << 63 : 0);
         if (i % 10 == 0)
             h |= 0x7FFF'FFFF'FFFF'FFFFULL; // all ones: the halfway point carries
-        mpfr_set_uj_2exp(mid, h, e, MPFR_RNDN); // _uj: a long may have 32 bits
+        mpfr_set_uj_2exp(mid, h, e, MPFR_RNDN); // _uj: a long may be 32 bits
         mpfr_set_ui_2exp(part, 1, e - 1, MPFR_RNDN);
         mpfr_add(mid, mid, part, MPFR_RNDN); // exact in 66 bits
         // its exact decimal expansion (binary fractions end in finitely many digits)

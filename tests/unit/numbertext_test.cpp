@@ -256,7 +256,8 @@ protected:
     {
         if (GetParam().germanLocale) {
             // glibc's name, then the Windows C library's (which wine's knows too)
-            if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "German_Germany.1252") == nullptr)
+            if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr
+                && std::setlocale(LC_ALL, "German_Germany.1252") == nullptr)
                 FAIL() << "no German locale: neither de_DE.UTF-8 (localedef -i de_DE -f UTF-8 de_DE.UTF-8) "
                           "nor German_Germany.1252 is known";
             // the locale really is comma-decimal for printf and strtod
