@@ -15,6 +15,7 @@ inline void opaque(T& value) noexcept
 // The same for a double, in the register it is in: no store and load again,
 // no instruction at all, only a point the optimiser cannot see through nor
 // move out of a branch.
+// cppcheck-suppress constParameterReference ; the asm may change it
 inline void opaqueInRegister(double& value) noexcept
 {
 #if defined(__x86_64__)

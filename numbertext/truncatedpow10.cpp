@@ -52,8 +52,8 @@ constexpr bool composePow10(std::int64_t n, TruncatedPow10& out) noexcept
 
 } // namespace
 
-constexpr std::array<TruncatedPow10, kNearLast - kNearFirst + 1> kNearPow10 = [] {
-    std::array<TruncatedPow10, kNearLast - kNearFirst + 1> t{};
+constexpr std::array<TruncatedPow10, kNearCount> kNearPow10 = [] {
+    std::array<TruncatedPow10, kNearCount> t{};
     for (int n = kNearFirst; n <= kNearLast; ++n)
         composePow10(n, t[static_cast<std::size_t>(n - kNearFirst)]);
     return t;

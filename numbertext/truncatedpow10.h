@@ -25,7 +25,8 @@ struct TruncatedPow10 {
 // with up to 19 digits, and a margin), composed once at compile time.
 inline constexpr int kNearFirst = -360;
 inline constexpr int kNearLast = 330;
-extern const std::array<TruncatedPow10, kNearLast - kNearFirst + 1> kNearPow10;
+inline constexpr std::size_t kNearCount = kNearLast - kNearFirst + 1;
+extern const std::array<TruncatedPow10, kNearCount> kNearPow10;
 
 // The rarer powers, about -5000 .. 5000, composed when asked for; false
 // outside the table.

@@ -19,7 +19,7 @@ namespace x3cos {
 class X87Extended {
 public:
     // X87Extended() is +0; a default-initialized variable is left unset.
-    // cppcheck-suppress uninitMemberVar ; left unset on purpose, as a long double is
+    // cppcheck-suppress uninitMemberVar
     constexpr X87Extended() noexcept = default;
     explicit constexpr X87Extended(double value) noexcept : m_value(value) {}
     static constexpr X87Extended fromUnsigned(std::uint64_t value) noexcept { return X87Extended(static_cast<long double>(value)); }
@@ -30,9 +30,9 @@ public:
         unsigned char bytes[sizeof(long double)] = {};
         std::memcpy(bytes, &significand, 8);
         std::memcpy(bytes + 8, &signExponent, 2);
-        long double value;
-        std::memcpy(&value, bytes, sizeof value);
-        return X87Extended(value);
+        long double v;
+        std::memcpy(&v, bytes, sizeof v);
+        return X87Extended(v);
     }
     std::uint16_t signExponent() const noexcept
     {

@@ -12,18 +12,16 @@ build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libqt6svg6 fonts-dejav
 # python3: cmake/pngtoargb.py, which makes the window icon's pixels from them.
 # libxcb1-dev: the window asks an X11 window manager for its frame.
 run=(xvfb xauth xdotool x11-apps netpbm python3)
-# How tests/system/app_test.sh reads the window, over AT-SPI on a D-Bus
-# session of its own; with the run step's packages, what the package's
-# autopkgtest installs (debian/tests/control, which debian_files_test holds
-# to these two lists).
-atspi=(dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
+# What tests/system/app_test.sh needs besides: it reads Label1 over AT-SPI on
+# a D-Bus session of its own (the package's autopkgtest installs both lists).
+apptest=(dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
 test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils dpkg-dev file
       qt6-wayland weston qt6-gtk-platformtheme gnome-themes-extra adwaita-qt6
-      "${atspi[@]}" python3-xcffib
+      python3-xcffib
       openbox xfwm4 metacity x11-utils
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind libbenchmark-dev libgsl-dev
       lintian appstream man-db groff-base debootstrap
-      "${run[@]}")
+      "${run[@]}" "${apptest[@]}")
 # What scripts/debian.sh needs outside its chroots: debootstrap makes them;
 # lintian checks what the builds made, and tests/system/package_test.sh the
 # binary package (with appstreamcli, man and groff, file, dpkg-shlibdeps from

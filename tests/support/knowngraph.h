@@ -115,7 +115,10 @@ private:
     };
 
     static bool inside(int x, int y) { return x >= 0 && x < width && y >= 0 && y < height; }
-    static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * width + x); }
+    static std::size_t index(int x, int y)
+    {
+        return static_cast<std::size_t>(y) * std::size_t{width} + static_cast<std::size_t>(x);
+    }
     Pixel at(int x, int y) const { return m_pixels[index(x, y)]; }
 
     void set(int x, int y, Pixel p)

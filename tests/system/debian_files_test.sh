@@ -5,8 +5,8 @@
 # debian/copyright is LICENSE in the machine-readable form (the same scripts
 # the build makes the installed files with); the source package's lintian
 # overrides are the binary package's; and the autopkgtest installs what
-# scripts/deps.sh names for driving the program and reading its window (its
-# lists run and atspi).
+# scripts/deps.sh's run and apptest lists name for driving the program and
+# reading its window.
 #   debian_files_test.sh SOURCE_DIR VERSION
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -40,12 +40,12 @@ tags() { grep -v -e '^#' -e '^$' "$1" || true; }
    "$(tags "$source/resources/lintian-overrides" | grep -v '^bogus-mail-host-in-debian-changelog ')" ]] ||
   fail "debian/source/lintian-overrides does not override resources/lintian-overrides' tags"
 
-# "a, b, @," against deps.sh's run=(a b ...) and atspi=(c d ...), each sorted.
-wanted=$(sed -n 's/^\(run\|atspi\)=(\(.*\))$/\2/p' "$source/scripts/deps.sh" | tr ' ' '\n' | sort)
-[[ $(grep -cE '^(run|atspi)=\(' "$source/scripts/deps.sh") == 2 ]] ||
-  fail "scripts/deps.sh has no run=(...) and atspi=(...) lines"
+# "a, b, @," against deps.sh's run=(a b ...) and apptest=(c d ...), each sorted.
+wanted=$(sed -n 's/^\(run\|apptest\)=(\(.*\))$/\2/p' "$source/scripts/deps.sh" | tr ' ' '\n' | sort)
+[[ $(grep -c '^\(run\|apptest\)=(.*)$' "$source/scripts/deps.sh") == 2 ]] ||
+  fail "scripts/deps.sh has no run=(...) and apptest=(...) lines"
 given=$(awk '/^Depends:/ { on = 1; sub(/^Depends:/, "") } on && /^[^ ]/ && !/^Depends:/ { on = 0 } on' \
   "$source/debian/tests/control" | tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v -e '^$' -e '^@$' | sort)
 [[ "$given" == "$wanted" ]] ||
-  fail "debian/tests/control depends on:"$'\n'"$given"$'\n'"but scripts/deps.sh run names:"$'\n'"$wanted"
+  fail "debian/tests/control depends on:"$'\n'"$given"$'\n'"but scripts/deps.sh run and apptest name:"$'\n'"$wanted"
 echo "debian_files_test: passed"
