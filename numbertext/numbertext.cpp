@@ -221,15 +221,13 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
 }
 
 // Powers of ten that the extended format holds exactly: 5^27 < 2^64.
-const std::array<Extended, 28> kPow10Extended = [] {
-    // cppcheck-suppress unusedVariable ; held for what it sets and restores
-    const X87Precision precision;
+const std::array<Extended, 28> kPow10Extended = X87Precision::run([] {
     std::array<Extended, 28> p{};
     p[0] = Extended(1.0);
     for (std::size_t i = 1; i != p.size(); ++i)
         p[i] = p[i - 1] * Extended(10.0);
     return p;
-}();
+});
 
 // w * 10^k for w != 0, -27 <= k <= 27: w and 10^|k| are both exact in the
 // extended format, so one multiplication or division rounds once, correctly.
@@ -496,7 +494,9 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
     out.putNumber(x < 0 ? -x : x);
 }
 
-Extended readText(std::string_view text, char32_t separator)
+// (Inlined into both of read()'s ways: X87Precision::run() would call it
+// out of line.)
+[[gnu::always_inline]] inline Extended readText(std::string_view text, char32_t separator)
 {
     const Utf8Char separatorText(separator);
     ParsedNumber number;
@@ -522,9 +522,9 @@ Extended readText(std::string_view text, char32_t separator)
 
 Extended NumberText::read(std::string_view text) const
 {
-    // cppcheck-suppress unusedVariable ; held for what it sets and restores
-    const X87Precision precision;
-    return X87Precision::settled(readText(text, m_separator));
+    if (X87Precision::ready()) [[likely]]
+        return readText(text, m_separator);
+    return X87Precision::inSetting([&] { return readText(text, m_separator); });
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
