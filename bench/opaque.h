@@ -11,3 +11,17 @@ inline void opaque(T& value) noexcept
 {
     asm volatile("" : "+m"(value));
 }
+
+// The same for a double, in the register it is in: no store and load again,
+// no instruction at all, only a point the optimiser cannot see through nor
+// move out of a branch.
+inline void opaqueInRegister(double& value) noexcept
+{
+#if defined(__x86_64__)
+    asm volatile("" : "+x"(value));
+#elif defined(__aarch64__)
+    asm volatile("" : "+w"(value));
+#else
+    asm volatile("" : "+m"(value));
+#endif
+}

@@ -4,11 +4,17 @@
 
   report.py RESULTS_DIR
 
-One row per figure: ours, the reference, their ratio (medians measured side
-by side in the same run), the target and whether it is met. The last line
+RESULTS_DIR holds the folders of whole runs, run-1, run-2 and run-3 (or is
+the folder of one run). One row per figure: ours, the reference, their ratio
+(medians measured side by side in the same run), the target and whether it
+is met. With several runs the ratio is the median of the runs' ratios, the
+verdict is taken on that median, each run's ratio is shown beside it, and
+ours and the reference are the figures of the run with the median ratio;
+each run's own table is written to its folder as table.md. The last line
 counts the targets met and missed.
 """
 
+import contextlib
 import json
 import os
 import platform
@@ -71,47 +77,87 @@ def machine():
     return f"{model}, {cores} cores, {platform.system()} {platform.release()}"
 
 
+def ratio_text(ratio, limit=None):
+    """A ratio with two decimals, more where two would show the limit itself."""
+    digits = 2
+    while limit is not None and ratio != limit and digits < 6 and f"{ratio:.{digits}f}" == f"{limit:.{digits}f}":
+        digits += 1
+    return f"{ratio:.{digits}f}"
+
+
+class Row:
+    """One figure of one run: what is shown, and the value its verdict is taken on.
+
+    value is the number the runs' median is taken of (the ratio, or the
+    figure itself where a row has no ratio); met tells the verdict from a
+    value (None for a row without a target); text shows a value in the
+    column of each run's figures."""
+
+    def __init__(self, figure, ours, reference, value, target, met, text, ratio=True):
+        self.figure, self.ours, self.reference = figure, ours, reference
+        self.value, self.target, self.met, self.text, self.ratio = value, target, met, text, ratio
+
+
 class Table:
     def __init__(self):
         self.rows = []
         self.notes = []
 
     def ratio_row(self, figure, ours, reference, ratio, limit, strict=False):
-        met = ratio < limit if strict else ratio <= limit
-        target = f"{'<' if strict else '≤'} {limit:g}"
-        # More decimals where two would show the limit itself.
-        digits = 2
-        while ratio != limit and digits < 6 and f"{ratio:.{digits}f}" == f"{limit:.{digits}f}":
-            digits += 1
-        shown = f"{ratio:.{digits}f}"
-        self.rows.append((figure, ours, reference, shown, target, "met" if met else "missed"))
+        def met(value):
+            return value < limit if strict else value <= limit
+        self.rows.append(Row(figure, ours, reference, ratio, f"{'<' if strict else '≤'} {limit:g}", met,
+                             lambda value: ratio_text(value, limit)))
 
-    def plain_row(self, figure, ours, reference, ratio, target, met):
-        self.rows.append((figure, ours, reference, ratio, target, "met" if met else "missed"))
+    def plain_row(self, figure, ours, reference, value, text, target, met):
+        """A row without a ratio: value is the figure the verdict met(value) is taken on."""
+        self.rows.append(Row(figure, ours, reference, value, target, met, text, ratio=False))
 
     def info_row(self, figure, ours, reference, ratio):
         """A row shown for information, without a target."""
-        self.rows.append((figure, ours, reference, f"{ratio:.2f}", "—", "—"))
+        self.rows.append(Row(figure, ours, reference, ratio, "—", None, ratio_text))
 
-    def print(self):
-        header = ("figure", "ours", "reference", "ratio", "target", "result")
-        print("| " + " | ".join(header) + " |")
-        print("|" + "|".join("---" for _ in header) + "|")
-        # In the order of their numbers, each number's rows as they were added.
-        for row in sorted(self.rows, key=lambda r: int(r[0].split(".", 1)[0])):
-            print("| " + " | ".join(row) + " |")
-        met = sum(1 for r in self.rows if r[5] == "met")
-        missed = sum(1 for r in self.rows if r[5] == "missed")
-        if self.notes:
-            print()
-            print("Without targets, measured in the same run:")
-            for note in self.notes:
-                print(f"- {note}")
+
+def combine(tables):
+    """The rows of every run, each with its runs' median and the verdict on that median.
+
+    The figures shown beside it (ours, the reference) are those of the run
+    whose value is the median (the lower middle one for an even count)."""
+    combined = []
+    for rows in zip(*(t.rows for t in tables)):
+        values = [r.value for r in rows]
+        middle = statistics.median_low(values)
+        shown = rows[values.index(middle)]
+        median = statistics.median(values)
+        ratio = shown.text(median) if shown.ratio else "—"
+        runs = " / ".join(shown.text(v) for v in values)
+        result = "—" if shown.met is None else ("met" if shown.met(median) else "missed")
+        combined.append((shown.figure, shown.ours, shown.reference, ratio, runs, shown.target, result))
+    return combined
+
+
+def print_table(rows, runs, notes, notes_run):
+    header = ["figure", "ours", "reference", "ratio" if runs == 1 else f"ratio (median of {runs} runs)",
+              "each run's", "target", "result"]
+    shown = [i for i in range(len(header)) if runs > 1 or i != 4] # one run: no column of each run's
+    print("| " + " | ".join(header[i] for i in shown) + " |")
+    print("|" + "|".join("---" for _ in shown) + "|")
+    # In the order of their numbers, each number's rows as they were added.
+    for row in sorted(rows, key=lambda r: int(r[0].split(".", 1)[0])):
+        print("| " + " | ".join(row[i] for i in shown) + " |")
+    met = sum(1 for r in rows if r[6] == "met")
+    missed = sum(1 for r in rows if r[6] == "missed")
+    if notes:
         print()
-        print(f"{met} targets met, {missed} missed")
+        print(f"Without targets, measured in {notes_run}:")
+        for note in notes:
+            print(f"- {note}")
+    print()
+    print(f"{met} targets met, {missed} missed")
 
 
-def main(results):
+def measure(results):
+    """The table of one run, from its results folder."""
     table = Table()
 
     # 5: the root search
@@ -169,8 +215,8 @@ def main(results):
     growth = first["median_idle_growth_bytes"]
     table.plain_row("4. Resident memory the idle time after the first frame adds (the first click's preparation)",
                     f"{growth / 1e3:,.0f} kB",
-                    f"the first click adds {first['median_click_growth_bytes'] / 1e3:,.0f} kB more", "—", "≤ 0.6 MB",
-                    growth <= 0.6e6)
+                    f"the first click adds {first['median_click_growth_bytes'] / 1e3:,.0f} kB more", growth,
+                    lambda value: f"{value / 1e3:,.0f} kB", "≤ 0.6 MB", lambda value: value <= 0.6e6)
     growths = first["idle_growth_bytes"]
     table.notes.append(
         f"The idle time after the first frame, in the {len(growths)} fresh processes: the resident memory grew by "
@@ -193,6 +239,9 @@ def main(results):
                     seconds / text["median_seconds"], 1.03)
     table.ratio_row("1. Peak resident memory at the first frame vs that window", mib(memory),
                     mib(text["median_hwm_kib"]), memory / text["median_hwm_kib"], 1.02)
+    table.ratio_row(f"1. Peak resident memory once the window has been idle for {frame['quiet_seconds']:g} s "
+                    "(the first click's preparation made) vs that window's", mib(x["median_end_hwm_kib"]),
+                    mib(text["median_end_hwm_kib"]), x["median_end_hwm_kib"] / text["median_end_hwm_kib"], 1.03)
     table.info_row("1. Start-up to the first frame vs an empty window", ns(seconds * 1e9),
                    ns(empty["median_seconds"] * 1e9), seconds / empty["median_seconds"])
     table.info_row("1. Peak resident memory at the first frame vs an empty window", mib(memory),
@@ -239,8 +288,9 @@ def main(results):
     wanted = [[side, side] for side in (16, 32, 64, 128)]
     found = programs["x3cos"]["icon_sizes"]
     table.plain_row("2. Window icon sizes the window manager gets (_NET_WM_ICON)", icon_sizes(found),
-                    f"from the SVG: {icon_sizes(svgicon['icon_sizes'])}", "—", "16, 32, 64, 128",
-                    len(found) == 1 and sorted(found[0]) == wanted)
+                    f"from the SVG: {icon_sizes(svgicon['icon_sizes'])}",
+                    1 if len(found) == 1 and sorted(found[0]) == wanted else 0,
+                    lambda value: "all" if value == 1 else "not all", "16, 32, 64, 128", lambda value: value == 1)
     table.notes.append(
         "The window icon built in saves, against drawing it from the SVG at start: "
         f"{saved['offscreen'] / 1e6:.2f} M instructions offscreen, {saved['xcb'] / 1e6:.2f} M on xcb, "
@@ -253,7 +303,7 @@ def main(results):
     growth = statistics.median(r["rss_end"] - r["rss_start"] for r in runs)
     table.plain_row(f"8. Session, 10,000 clicks of each button ({len(runs)} runs): resident memory growth",
                     f"{growth / 1e3:,.0f} kB", f"{statistics.median(r['rss_start'] for r in runs) / 2**20:.1f} MiB at start",
-                    "—", "< 1 MB", growth < 1e6)
+                    growth, lambda value: f"{value / 1e3:,.0f} kB", "< 1 MB", lambda value: value < 1e6)
     spread = {key: statistics.median(r[key + "_p99"] / r[key + "_median"] for r in runs)
               for key in ("root", "graph", "spin")}
     median = {key: statistics.median(r[key + "_median"] for r in runs) for key in ("root", "spin")}
@@ -274,9 +324,47 @@ def main(results):
                     "vs on the x87 unit", ns(portable_read), ns(per_text["BM_ReadNumberText"]),
                     portable_read / per_text["BM_ReadNumberText"], 3.0)
 
+    return table
+
+
+def run_folders(results):
+    """The folders of the whole runs (run-1, run-2, ...), or the results folder itself for one run."""
+    runs = sorted((d for d in os.listdir(results) if d.startswith("run-") and d[4:].isdigit()),
+                  key=lambda d: int(d[4:]))
+    return [os.path.join(results, d) for d in runs] or [results]
+
+
+def run_times(folder):
+    """When a run started and ended and the load average then, as scripts/bench.sh wrote them."""
+    try:
+        with open(os.path.join(folder, "times.json")) as f:
+            return json.load(f)
+    except OSError:
+        return None
+
+
+def main(results):
+    folders = run_folders(results)
+    tables = [measure(folder) for folder in folders]
     print(f"x3cos benchmarks, {time.strftime('%Y-%m-%d')}, {machine()}")
     print()
-    table.print()
+    for number, folder in enumerate(folders, 1):
+        times = run_times(folder)
+        if times:
+            print(f"- Run {number}: {time.strftime('%H:%M', time.gmtime(times['start']))} to "
+                  f"{time.strftime('%H:%M', time.gmtime(times['end']))} UTC "
+                  f"({(times['end'] - times['start']) / 60:.1f} min), load average (1 min) "
+                  f"{times['load_start']:.2f} at its start and {times['load_end']:.2f} at its end")
+    if len(folders) > 1:
+        print()
+    last = len(folders)
+    print_table(combine(tables), len(folders), tables[-1].notes,
+                "the same run" if last == 1 else f"run {last} (each run's table is in run-N/table.md)")
+    if len(folders) > 1:
+        for folder, table in zip(folders, tables):
+            with open(os.path.join(folder, "table.md"), "w") as f:
+                with contextlib.redirect_stdout(f):
+                    print_table(combine([table]), 1, table.notes, "the same run")
 
 
 if __name__ == "__main__":

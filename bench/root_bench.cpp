@@ -52,13 +52,59 @@ void BM_Bisect(benchmark::State& state)
 BENCHMARK(BM_Bisect);
 
 // GSL's bisection on the same interval, stopping as soon as the interval
-// test with epsabs = the tolerance (epsrel 0) is met. The solver is made
-// once, outside the timing: only setting it up on the interval and
-// iterating it are timed.
+// test is met with epsabs = twice the tolerance (epsrel 0): the width below
+// twice the tolerance, the search's own stop (half the width below the
+// tolerance), so that GSL makes the same 13 halvings and 15 evaluations and
+// ends on the same root; checked once before the timing, which aborts if
+// not. The solver is made once, outside the timing: only setting it up on
+// the interval and iterating it are timed.
+struct GslSearch {
+    double root = 0;
+    int iterations = 0;
+};
+
+GslSearch gslBisect(gsl_root_fsolver* solver, gsl_function& f, double a, double b, double tolerance)
+{
+    gsl_root_fsolver_set(solver, &f, a, b);
+    int status = GSL_CONTINUE;
+    int n = 0;
+    while (status == GSL_CONTINUE) {
+        if (gsl_root_fsolver_iterate(solver) != GSL_SUCCESS)
+            std::abort();
+        ++n;
+        status = gsl_root_test_interval(gsl_root_fsolver_x_lower(solver), gsl_root_fsolver_x_upper(solver),
+                                        2 * tolerance, 0);
+    }
+    return {gsl_root_fsolver_root(solver), n};
+}
+
+double countingGslStudiedFunction(double x, void* evaluations)
+{
+    ++*static_cast<int*>(evaluations);
+    return gslStudiedFunction(x, nullptr);
+}
+
+// GSL on the typical example does the search's work: 13 halvings, 15
+// evaluations of f, the same root (bit for bit, as a double).
+void checkGslDoesTheSearchsWork(gsl_root_fsolver* solver)
+{
+    int evaluations = 0;
+    gsl_function counting{&countingGslStudiedFunction, &evaluations};
+    const GslSearch gsl = gslBisect(solver, counting, typicalA, typicalB, typicalTolerance);
+    const x3cos::Bisection ours = x3cos::bisect(typicalA, typicalB, typicalTolerance);
+    if (gsl.iterations != ours.halvings || evaluations != ours.halvings + 2 ||
+        gsl.root != ours.root.toDouble()) {
+        std::fprintf(stderr, "GSL made %d iterations and %d evaluations to %.17g; the search %d halvings to %.17g\n",
+                     gsl.iterations, evaluations, gsl.root, ours.halvings, ours.root.toDouble());
+        std::abort();
+    }
+}
+
 void BM_GslBisection(benchmark::State& state)
 {
     gsl_set_error_handler_off();
     gsl_root_fsolver* solver = gsl_root_fsolver_alloc(gsl_root_fsolver_bisection);
+    checkGslDoesTheSearchsWork(solver);
     gsl_function f{&gslStudiedFunction, nullptr};
     double a = typicalA;
     double b = typicalB;
@@ -68,19 +114,9 @@ void BM_GslBisection(benchmark::State& state)
         opaque(a);
         opaque(b);
         opaque(tolerance);
-        gsl_root_fsolver_set(solver, &f, a, b);
-        int status = GSL_CONTINUE;
-        int n = 0;
-        while (status == GSL_CONTINUE) {
-            if (gsl_root_fsolver_iterate(solver) != GSL_SUCCESS)
-                std::abort();
-            ++n;
-            status = gsl_root_test_interval(gsl_root_fsolver_x_lower(solver), gsl_root_fsolver_x_upper(solver),
-                                            tolerance, 0);
-        }
-        double root = gsl_root_fsolver_root(solver);
-        opaque(root);
-        iterations = n;
+        GslSearch r = gslBisect(solver, f, a, b, tolerance);
+        opaque(r.root);
+        iterations = r.iterations;
     }
     state.counters["halvings"] = iterations;
     gsl_root_fsolver_free(solver);
@@ -111,7 +147,9 @@ std::vector<double> typicalArguments()
 // search cannot know its next midpoint before that sign: it may run ahead
 // on a guessed branch, and so may this loop, but no further. (Both sides of
 // the branch take the recorded argument, from two copies the compiler
-// cannot tell are equal; a wrong guess costs the same either way.)
+// cannot tell are equal; a wrong guess costs the same either way. The
+// argument is hidden from the optimiser in its register, so the floor
+// makes no store and load the search does not.)
 void BM_Evaluations15(benchmark::State& state)
 {
     const std::vector<double> points = typicalArguments();
@@ -123,12 +161,12 @@ void BM_Evaluations15(benchmark::State& state)
     const std::vector<double> copy = points; // NOLINT(performance-unnecessary-copy-initialization)
     for (auto _ : state) {
         double x = points[0];
-        opaque(x);
+        opaqueInRegister(x);
         for (std::size_t i = 1; i < points.size(); ++i) {
             const x3cos::Extended y = x3cos::studiedFunction(x);
             if (y < x3cos::Extended()) {
                 x = points[i];
-                opaque(x); // keeps this a branch, not a select
+                opaqueInRegister(x); // keeps this a branch, not a select
             } else {
                 x = copy[i];
             }

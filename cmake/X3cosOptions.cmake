@@ -14,12 +14,17 @@ option(X3COS_FUZZ "Build the libFuzzer targets (clang)" OFF)
 #   the number format: the extended format in integer arithmetic even where
 #   the x87 unit has it (elsewhere it always is)
 option(X3COS_PORTABLE_EXTENDED "Use the software extended format on x86 too" OFF)
+#   and its 128-bit integers in a type of x3cos's own (numeric/extendedformat.h)
+#   in place of the compiler's unsigned __int128, for compilers without it
+#   (MSVC); the same results
+option(X3COS_NO_INT128 "Use x3cos's own 128-bit integer type instead of unsigned __int128" OFF)
 #   the window: on X11 it asks the window manager for its frame through
 #   libxcb (ui/x11frameextents.cpp); without it the window fits its frame
 #   from what Qt reports, as on Wayland. On by default where pkg-config finds
-#   libxcb; off, neither pkg-config nor libxcb is needed.
-if(NOT DEFINED X3COS_XCB)
-  set(x3cos_xcb_default OFF)
+#   libxcb (and the window is built); off, neither pkg-config nor libxcb is
+#   needed.
+set(x3cos_xcb_default OFF)
+if(X3COS_BUILD_GUI AND NOT DEFINED X3COS_XCB)
   find_package(PkgConfig QUIET)
   if(PKG_CONFIG_FOUND)
     pkg_check_modules(X3COS_XCB_PROBE QUIET xcb)

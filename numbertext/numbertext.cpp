@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "numbertext.h"
 
-#include "decimalconversion.h"
+#include "decimal18.h"
+#include "decimaltoextended.h"
 #include "exception.h"
 
 #include <array>
@@ -18,7 +19,6 @@ namespace {
 using detail::DigitRun;
 using detail::kPow10;
 using detail::ReadResult;
-using detail::UInt128;
 
 // The separator as UTF-8. A value that is no Unicode scalar value (a
 // surrogate or beyond U+10FFFF) stands for U+FFFD, so that written texts stay
@@ -97,13 +97,22 @@ bool startsWith(const char* p, const char* end, std::string_view s) noexcept
     return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
 
+// v with its bytes in the other order (compilers make one instruction of it).
+constexpr std::uint64_t byteSwapped(std::uint64_t v) noexcept
+{
+    v = ((v & 0x00FF00FF00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFu);
+    v = ((v & 0x0000FFFF0000FFFFu) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFu);
+    return (v << 32) | (v >> 32);
+}
+static_assert(byteSwapped(0x0102030405060708u) == 0x0807060504030201u);
+
 // Eight text bytes as one word, the first byte lowest.
 std::uint64_t eightBytes(const char* p) noexcept
 {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap64(v);
+        v = byteSwapped(v);
     return v;
 }
 
@@ -229,8 +238,15 @@ const std::array<Extended, 28> kPow10Extended = X87Precision::run([] {
     return p;
 });
 
-// w * 10^k for w != 0, -27 <= k <= 27: w and 10^|k| are both exact in the
-// extended format, so one multiplication or division rounds once, correctly.
+// Whether 10^|k| is one of them.
+constexpr bool isExactPower(std::int64_t k) noexcept
+{
+    return k >= -27 && k <= 27;
+}
+
+// w * 10^k for w != 0 and an exact power: w and 10^|k| are both exact in
+// the extended format, so one multiplication or division rounds once,
+// correctly.
 Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexcept
 {
     Extended v = Extended::fromUnsigned(w);
@@ -248,76 +264,10 @@ void foldIntoSignificand(std::uint64_t& w, std::size_t count, std::int64_t& k) n
     }
 }
 
-// w * 10^k for w != 0 of `count` digits, w < 2^64. Where w and 10^|k| are
-// both exact in the extended format, one multiplication or division rounds
-// once, correctly. Otherwise the 128-bit power of ten. False when that
-// cannot decide.
-bool commonValue(std::uint64_t w, std::size_t count, std::int64_t k, bool negative, ReadResult& out) noexcept
-{
-    foldIntoSignificand(w, count, k);
-    if (k >= -27 && k <= 27) {
-        out.value = exactPowerProduct(w, k, negative);
-        out.overflow = false;
-        return true;
-    }
-    return detail::decimalToExtendedFast(w, k, negative, out);
-}
-
-bool sameResult(const ReadResult& a, const ReadResult& b) noexcept
-{
-    if (a.overflow || b.overflow)
-        return a.overflow && b.overflow;
-    return detail::sameBits(a.value, b.value);
-}
-
-// The value of a number with at least one nonzero digit, from 64-bit or
-// 128-bit arithmetic; false when that cannot decide it.
-bool fastValue(const ParsedNumber& number, ReadResult& out) noexcept
-{
-    // value = digits * 10^k
-    const std::int64_t k = std::int64_t{number.exponent} - static_cast<std::int64_t>(number.fractionDigits.size());
-    if (number.isCommon())
-        return commonValue(number.significand, number.significantDigits, k, number.negative, out);
-
-    // Many digits: without the trailing zeros they may still be few.
-    const DigitRun digits(number.integerDigits, number.fractionDigits);
-    const std::size_t first = digits.firstNonZero();
-    const std::size_t last = digits.lastNonZero();
-    const std::size_t count = last - first + 1;
-    const std::int64_t e = k + static_cast<std::int64_t>(digits.size() - 1 - last);
-    if (count <= 19)
-        return commonValue(digits.value<std::uint64_t>(first, count), count, e, number.negative, out);
-    if (count <= 38) // 10^38 < 2^128
-        return detail::decimalToExtendedFast(digits.value<UInt128>(first, count), e, number.negative, out);
-    // The value lies strictly between w * 10^f and (w + 1) * 10^f, w its
-    // first 38 digits: the two round alike unless a halfway point lies between.
-    const auto w = digits.value<UInt128>(first, 38);
-    const std::int64_t f = e + static_cast<std::int64_t>(count) - 38;
-    ReadResult upper;
-    return detail::decimalToExtendedFast(w, f, number.negative, out)
-        && detail::decimalToExtendedFast(w + 1, f, number.negative, upper) && sameResult(out, upper);
-}
-
-// The value of the number, rounded once: the fast computation, and where it
-// cannot decide, the exact one.
-void computeValue(const ParsedNumber& number, ReadResult& out)
-{
-    if (number.significantDigits == 0) {
-        out = {number.negative ? -Extended() : Extended(), false};
-        return;
-    }
-    if (fastValue(number, out))
-        return;
-    out = detail::decimalToExtendedExact(DigitRun(number.integerDigits, number.fractionDigits),
-                                         std::int64_t{number.exponent}
-                                             - static_cast<std::int64_t>(number.fractionDigits.size()),
-                                         number.negative);
-}
-
-#if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
-// On the x87 unit the small powers' one operation is quicker than the
+#ifdef X3COS_EXTENDED_ON_X87
+// On the x87 unit the exact powers' one operation is quicker than the
 // 128-bit product.
-constexpr bool kSmallPowersFirst = true;
+constexpr bool kExactPowersFirst = true;
 
 // A power of two, 2^-1022 .. 2^1023, negated if asked, as a double.
 double powerOfTwo(std::int64_t e, bool negative) noexcept
@@ -336,35 +286,118 @@ double powerOfTwo(std::int64_t e, bool negative) noexcept
 // result being normal.
 Extended fromNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
 {
-    constexpr std::uint64_t topBit = std::uint64_t{1} << 63;
-    const long double v = static_cast<long double>(static_cast<std::int64_t>(h ^ topBit)) + 0x1p63L;
+    constexpr std::uint64_t topBit = ExtendedFormat::kTopBit;
+    const long double v = static_cast<long double>(static_cast<std::int64_t>(h ^ topBit)) + static_cast<long double>(topBit);
     if (e >= -1022 && e <= 1023)
         return Extended(v * powerOfTwo(e, negative));
     if (e >= -2044 && e <= 2046) {
         const std::int64_t half = e / 2;
         return Extended(v * powerOfTwo(half, negative) * powerOfTwo(e - half, false));
     }
-    return detail::fromBits({h, static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | static_cast<unsigned>(e + 63 + 16383))});
+    return detail::fromBits({h, ExtendedFormat::signExponentOf(negative, e)});
 }
 #else
 // In integer arithmetic the 128-bit product is the quicker one.
-constexpr bool kSmallPowersFirst = false;
+constexpr bool kExactPowersFirst = false;
 
 Extended fromNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
 {
-    return detail::fromBits({h, static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | static_cast<unsigned>(e + 63 + 16383))});
+    return detail::fromBits({h, ExtendedFormat::signExponentOf(negative, e)});
 }
 #endif
 
-// Every text the common path leaves: zeros, many digits, and what the
-// 64-bit arithmetic cannot decide.
-[[gnu::noinline]] Extended readRest(std::string_view text, const ParsedNumber& number)
+bool sameResult(const ReadResult& a, const ReadResult& b) noexcept
 {
-    ReadResult r; // computeValue fills it
-    computeValue(number, r);
+    if (a.overflow || b.overflow)
+        return a.overflow && b.overflow;
+    return detail::sameBits(a.value, b.value);
+}
+
+std::int64_t powerOfTen(const ParsedNumber& number) noexcept
+{
+    return std::int64_t{number.exponent} - static_cast<std::int64_t>(number.fractionDigits.size());
+}
+
+// The 128-bit product with the power of ten, for a number with a nonzero
+// digit. The common text's w at once; a longer one without its trailing
+// zeros, which may leave few: up to 38 digits (10^38 < 2^128) at once, more
+// through their first 38, w: the value lies strictly between w * 10^f and
+// (w + 1) * 10^f, and the two round alike unless a halfway point lies
+// between. False when it cannot decide.
+[[gnu::noinline]] bool wideProductValue(const ParsedNumber& number, ReadResult& out) noexcept
+{
+    if (number.isCommon())
+        return detail::decimalToExtendedFast(number.significand, powerOfTen(number), number.negative, out);
+    const DigitRun digits(number.integerDigits, number.fractionDigits);
+    const std::size_t first = digits.firstNonZero();
+    const std::size_t last = digits.lastNonZero();
+    const std::size_t count = last - first + 1;
+    const std::int64_t k = powerOfTen(number) + static_cast<std::int64_t>(digits.size() - 1 - last);
+    if (count <= 38)
+        return detail::decimalToExtendedFast(digits.value<UInt128>(first, count), k, number.negative, out);
+    const auto w = digits.value<UInt128>(first, 38);
+    const std::int64_t f = k + static_cast<std::int64_t>(count) - 38;
+    ReadResult upper;
+    return detail::decimalToExtendedFast(w, f, number.negative, out)
+        && detail::decimalToExtendedFast(w + 1, f, number.negative, upper) && sameResult(out, upper);
+}
+
+// The exact big-integer arithmetic, for every number.
+[[gnu::noinline]] ReadResult exactValue(const ParsedNumber& number)
+{
+    return detail::decimalToExtendedExact(DigitRun(number.integerDigits, number.fractionDigits), powerOfTen(number),
+                                          number.negative);
+}
+
+// Stages 3 to 6 of readText below, out of line: the common text's code stays small.
+[[gnu::noinline]] Extended laterStages(std::string_view text, const ParsedNumber& number)
+{
+    if (number.significantDigits == 0)
+        return number.negative ? -Extended() : Extended();
+    ReadResult r; // the stages below fill it
+    if (!wideProductValue(number, r))
+        r = exactValue(number);
     if (r.overflow)
         throwNotANumber(text);
     return rebuilt(r.value);
+}
+
+// Reading: every stage in order; the first that decides gives the value,
+// rounded once from the exact value of the text.
+//   1. The grammar, in one pass: a text that is no number throws.
+//   2. The common text, at most 19 significant digits and not all zeros:
+//      w * 10^k with w < 2^64, as much of 10^k moved into w as fits (most
+//      texts end here, in 64-bit arithmetic):
+//      a. w and 10^|k| both exact in the extended format: one operation
+//         (first on the x87 unit, where it is the quicker);
+//      b. one 64 x 128-bit product with the power of ten (the step of Eisel
+//         and Lemire), for a normal result;
+//      c. as a, in integer arithmetic (where b is the quicker).
+//   3. No nonzero digit: zero, with the text's sign.
+//   4. The 128-bit product with the power of ten: what 2 leaves (subnormal
+//      and overflowing results, and those b cannot decide), and the longer
+//      texts.
+//   5. The exact big-integer arithmetic.
+//   6. A value beyond the extended range throws, as a text that is no number.
+Extended readText(std::string_view text, char32_t separator)
+{
+    const Utf8Char separatorText(separator);
+    ParsedNumber number;
+    if (!parse(text, separatorText.view(), number))
+        throwNotANumber(text);
+    if (number.isCommon() && number.significantDigits != 0) {
+        std::uint64_t w = number.significand;
+        std::int64_t k = powerOfTen(number);
+        foldIntoSignificand(w, number.significantDigits, k);
+        if (kExactPowersFirst && isExactPower(k))
+            return exactPowerProduct(w, k, number.negative);
+        const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
+        if (parts.h != 0)
+            return fromNormalParts(number.negative, parts.h, parts.e);
+        if (!kExactPowersFirst && isExactPower(k))
+            return exactPowerProduct(w, k, number.negative);
+    }
+    return laterStages(text, number);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,37 +527,15 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
     out.putNumber(x < 0 ? -x : x);
 }
 
-// (Inlined into both of read()'s ways: X87Precision::run() would call it
-// out of line.)
-[[gnu::always_inline]] inline Extended readText(std::string_view text, char32_t separator)
-{
-    const Utf8Char separatorText(separator);
-    ParsedNumber number;
-    if (!parse(text, separatorText.view(), number))
-        throwNotANumber(text);
-    if (number.isCommon() && number.significantDigits != 0) {
-        // value = w * 10^k; most texts end here, in 64-bit arithmetic
-        std::uint64_t w = number.significand;
-        std::int64_t k = std::int64_t{number.exponent} - static_cast<std::int64_t>(number.fractionDigits.size());
-        foldIntoSignificand(w, number.significantDigits, k);
-        if (kSmallPowersFirst && k >= -27 && k <= 27)
-            return exactPowerProduct(w, k, number.negative);
-        const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
-        if (parts.h != 0)
-            return fromNormalParts(number.negative, parts.h, parts.e);
-        if (!kSmallPowersFirst && k >= -27 && k <= 27)
-            return exactPowerProduct(w, k, number.negative);
-    }
-    return readRest(text, number);
-}
-
 } // namespace
 
 Extended NumberText::read(std::string_view text) const
 {
-    if (X87Precision::ready()) [[likely]]
-        return readText(text, m_separator);
-    return X87Precision::inSetting([&] { return readText(text, m_separator); });
+    // Once more with the x87 unit set up where the thread has another
+    // setting: readText() stays written once, inlined here.
+    if (!X87Precision::ready()) [[unlikely]]
+        return X87Precision::inSetting([this, text] { return read(text); });
+    return readText(text, m_separator);
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
@@ -533,24 +544,24 @@ Extended NumberText::read(std::string_view text) const
 // as NaN).
 std::string NumberText::write(Extended value) const
 {
-    const detail::ExtendedBits bits = detail::bitsOf(value);
-    const bool negative = (bits.signExponent & 0x8000u) != 0;
-    const int biased = bits.signExponent & 0x7FFF;
+    const ExtendedBits bits = detail::bitsOf(value);
+    using Format = ExtendedFormat;
+    const bool negative = (bits.signExponent & Format::kSignBit) != 0;
+    const int biased = bits.signExponent & Format::kExponentMask;
     const std::uint64_t sig = bits.significand;
-    constexpr std::uint64_t topBit = std::uint64_t{1} << 63;
-    if (biased == 0x7FFF) {
+    if (biased == Format::kExponentMask) {
         if ((sig << 1) == 0)
             return negative ? "-INF" : "INF";
         return "NAN";
     }
     if (biased == 0) {
-        if (sig < topBit) // zero or subnormal: below the smallest normal
+        if (sig < Format::kTopBit) // zero or subnormal: below the smallest normal
             return "0";
-        return writeFinite(negative, sig, -16445); // pseudo-denormal, the value of a normal
+        return writeFinite(negative, sig, Format::kMinExponent); // pseudo-denormal, the value of a normal
     }
-    if (sig < topBit)
+    if (sig < Format::kTopBit)
         return "NAN";
-    return writeFinite(negative, sig, biased - 16383 - 63);
+    return writeFinite(negative, sig, static_cast<int>(Format::exponentOf(biased)));
 }
 
 // A double is exact in the extended format, always as a normal number: its

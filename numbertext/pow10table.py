@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Writes pow10table.inc: 128-bit truncated powers 10^(32a) for the decimal
-conversions in numbertext.cpp.
+conversions, read by truncatedpow10.cpp.
 
 Each row {hi, lo, e} means 10^(32a) = (M + f) * 2^e with M = hi * 2^64 + lo,
 2^127 <= M < 2^128 and 0 <= f < 1 (M is the value rounded down). Rows run from

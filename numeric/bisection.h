@@ -14,6 +14,7 @@ namespace x3cos {
 //   bisect(0, 1, 0.0001) -> root 0.86541748046875 after 13 halvings
 //   bisect(0, 2, 0.001)  -> root 0.8662109375 after 10 halvings
 //   bisect(0, 1, 2)      -> root 0.75 after 1 halving (at least one is made)
+//   bisect(0, 1, inf)    -> root 0.75 after 1 halving, as for any tolerance that wide
 //   bisect(1, 0, 0.1)    -> root 0.8125, as bisect(0, 1, 0.1): ends are put in order
 //   bisect(0, 1, 0)      -> root 0.865474033101614... after 54 halvings, when the
 //                           two ends are neighbouring doubles
@@ -48,8 +49,10 @@ private:
 
 using Function = Extended (*)(double);
 
-// Throws NoSignChange, and std::invalid_argument for an end or tolerance that
-// is not a finite number.
+// Throws NoSignChange, and std::invalid_argument for an end that is not a
+// finite number or a tolerance that is a NaN. An infinite tolerance is taken
+// as it stands: the search stops after its one halving. (No typed text reads
+// as infinity.)
 Bisection bisect(double a, double b, double tolerance);
 
 // The same search over another function; used to check the search itself.
@@ -90,6 +93,10 @@ BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNe
         if (c == a || c == b)
             break; // neighbouring doubles: the interval cannot shrink further
         const E fc = f(c);
+        // The ends are read again as doubles after the call of f: kept in
+        // the x87 unit instead, they would be stored and loaded again
+        // around the call in the 80-bit format, which costs more.
+        asm volatile("" : "+m"(a), "+m"(b));
         if (fc.isZero())
             return {E(c), halvings, c, c};
         if (isNegative(fc) == leftNegative)

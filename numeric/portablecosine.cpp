@@ -36,14 +36,7 @@ using U256 = UInt256;
 // at most 1 (2^127); truncated.
 U128 multiplyFixed(U128 a, U128 b) noexcept
 {
-    const U256 p = multiplyWide(a, b);
-    return (p.hi << 1) | (p.lo >> 127);
-}
-
-int countlZero128(U128 z) noexcept
-{
-    const auto hi = static_cast<std::uint64_t>(z >> 64);
-    return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(z));
+    return bits128From(multiplyWide(a, b), 127);
 }
 
 // The 64 bits of 2/pi from b(first) on (first >= 1).
@@ -183,7 +176,7 @@ ReducedArgument reduceByHalfPi(double x) noexcept
 SoftExtended portableCosine(double x) noexcept
 {
     if (!std::isfinite(x)) // the x87 unit's default NaN
-        return SoftExtended::fromBits(0xFFFF, 0xC000000000000000u);
+        return SoftExtended::fromBits(ExtendedFormat::kSignBit | ExtendedFormat::kExponentMask, ExtendedFormat::kQuietNaN);
     const ReducedArgument r = detail::reduceByHalfPi(x);
     // t = r^2 in 127-bit fixed point (below 0.62)
     U128 t = 0;

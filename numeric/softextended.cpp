@@ -10,18 +10,15 @@ namespace {
 
 using U128 = UInt128;
 
-// A finite nonzero value is h * 2^e with a 64-bit h. Normal numbers:
-// 2^63 <= h < 2^64 and kMinExponent <= e <= kMaxExponent; subnormals:
-// h < 2^63 and e = kMinExponent.
-constexpr std::int64_t kMinExponent = -16445;
-constexpr std::int64_t kMaxExponent = 16320;
-constexpr std::int64_t kBias = 16383;
-constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
-constexpr std::uint16_t kSign = 0x8000u;
-constexpr std::uint16_t kInfExponent = 0x7FFFu;
+// The format's facts, as this file names them.
+constexpr std::int64_t kMinExponent = ExtendedFormat::kMinExponent;
+constexpr std::int64_t kMaxExponent = ExtendedFormat::kMaxExponent;
+constexpr std::uint64_t kTopBit = ExtendedFormat::kTopBit;
+constexpr std::uint16_t kSign = ExtendedFormat::kSignBit;
+constexpr std::uint16_t kInfExponent = ExtendedFormat::kExponentMask;
 
 // The x87 unit's default NaN, the one an invalid operation gives.
-constexpr SoftExtended kIndefinite = SoftExtended::fromBits(kSign | kInfExponent, 0xC000000000000000u);
+constexpr SoftExtended kIndefinite = SoftExtended::fromBits(kSign | kInfExponent, ExtendedFormat::kQuietNaN);
 
 constexpr SoftExtended infinity(bool negative) noexcept
 {
@@ -35,7 +32,7 @@ constexpr SoftExtended zero(bool negative) noexcept
 
 int biasedOf(SoftExtended x) noexcept
 {
-    return x.signExponent() & 0x7FFF;
+    return x.signExponent() & kInfExponent;
 }
 
 bool isInfinity(SoftExtended x) noexcept
@@ -57,20 +54,14 @@ Unpacked unpack(SoftExtended x) noexcept
         const int lz = std::countl_zero(m);
         return {m << lz, kMinExponent - lz};
     }
-    return {m, biased - kBias - 63};
+    return {m, ExtendedFormat::exponentOf(biased)};
 }
 
 // The quiet form of a NaN operand (the first, if both are).
 SoftExtended quietNaN(SoftExtended a, SoftExtended b) noexcept
 {
     const SoftExtended n = a.isNaN() ? a : b;
-    return SoftExtended::fromBits(n.signExponent(), n.significand() | 0xC000000000000000u);
-}
-
-int countlZero128(U128 z) noexcept
-{
-    const auto hi = static_cast<std::uint64_t>(z >> 64);
-    return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(z));
+    return SoftExtended::fromBits(n.signExponent(), n.significand() | ExtendedFormat::kQuietNaN);
 }
 
 } // namespace
@@ -99,22 +90,12 @@ SoftExtended SoftExtended::fromScaled(bool negative, U128 z, std::int64_t expone
     const auto low = static_cast<std::uint64_t>(z);
     const bool roundBit = (low & kTopBit) != 0;
     const bool rest = (low << 1) != 0 || sticky;
-    if (roundBit && (rest || (h & 1) != 0)) {
-        // h can be all ones, and then the carry goes into the exponent.
-        // cppcheck-suppress knownConditionTrueFalse
-        if (++h == 0) {
-            h = kTopBit;
-            ++he;
-        }
-    }
-    const std::uint16_t sign = negative ? kSign : 0u;
-    if (h == 0)
-        return fromBits(sign, 0);
-    if (he > kMaxExponent)
+    if (roundBit && (rest || (h & 1) != 0))
+        ExtendedFormat::addOneUnit(h, he);
+    if (h != 0 && he > kMaxExponent)
         return infinity(negative);
-    if (h < kTopBit) // subnormal, he == kMinExponent
-        return fromBits(sign, h);
-    return fromBits(static_cast<std::uint16_t>(sign | static_cast<std::uint16_t>(he + 63 + kBias)), h);
+    const ExtendedBits bits = ExtendedFormat::pack(negative, h, he);
+    return fromBits(bits.signExponent, bits.significand);
 }
 
 SoftExtended::SoftExtended(double value) noexcept
@@ -159,7 +140,7 @@ SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool subtract) no
         return a;
     }
     if (a.isZero())
-        return fromBits(static_cast<std::uint16_t>((b.signExponent() & 0x7FFF) | (sb ? kSign : 0u)), b.significand());
+        return fromBits(static_cast<std::uint16_t>((b.signExponent() & kInfExponent) | (sb ? kSign : 0u)), b.significand());
 
     Unpacked x = unpack(a);
     Unpacked y = unpack(b);
@@ -262,7 +243,7 @@ bool operator<(SoftExtended a, SoftExtended b) noexcept
         return false;
     // Canonical values order as their magnitude bits do.
     const auto magnitude = [](SoftExtended x) {
-        return (U128{static_cast<std::uint16_t>(x.signExponent() & 0x7FFF)} << 64) | x.significand();
+        return (U128{static_cast<std::uint16_t>(x.signExponent() & kInfExponent)} << 64) | x.significand();
     };
     if (a.signbit() != b.signbit())
         return a.signbit();

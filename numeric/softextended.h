@@ -1,30 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extendedformat.h"
+
 #include <cstdint>
 
 namespace x3cos {
-
-__extension__ typedef unsigned __int128 UInt128;
-
-// The whole product of two 128-bit numbers, as its upper and lower halves.
-struct UInt256 {
-    UInt128 hi;
-    UInt128 lo;
-};
-
-constexpr UInt256 multiplyWide(UInt128 a, UInt128 b) noexcept
-{
-    const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
-    const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
-    const UInt128 p00 = UInt128{a0} * b0;
-    const UInt128 p01 = UInt128{a0} * b1;
-    const UInt128 p10 = UInt128{a1} * b0;
-    const UInt128 p11 = UInt128{a1} * b1;
-    const UInt128 mid = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
-    const UInt128 hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
-    return {hi, (mid << 64) | static_cast<std::uint64_t>(p00)};
-}
 
 // The 80-bit extended format (sign, 15-bit biased exponent, 64-bit
 // significand with its integer bit) in integer arithmetic, for processors
@@ -60,12 +41,12 @@ public:
     // 0 < s < 1 when `inexact` is set (s = 0 otherwise).
     static SoftExtended fromScaled(bool negative, UInt128 z, std::int64_t exponent, bool inexact = false) noexcept;
 
-    constexpr bool signbit() const noexcept { return (m_signExponent & 0x8000u) != 0; }
+    constexpr bool signbit() const noexcept { return (m_signExponent & ExtendedFormat::kSignBit) != 0; }
     constexpr bool isNaN() const noexcept
     {
-        return (m_signExponent & 0x7FFFu) == 0x7FFFu && (m_significand << 1) != 0;
+        return (m_signExponent & ExtendedFormat::kExponentMask) == ExtendedFormat::kExponentMask && (m_significand << 1) != 0;
     }
-    constexpr bool isZero() const noexcept { return (m_signExponent & 0x7FFFu) == 0 && m_significand == 0; }
+    constexpr bool isZero() const noexcept { return (m_signExponent & ExtendedFormat::kExponentMask) == 0 && m_significand == 0; }
 
     friend SoftExtended operator+(SoftExtended a, SoftExtended b) noexcept { return add(a, b, false); }
     friend SoftExtended operator-(SoftExtended a, SoftExtended b) noexcept { return add(a, b, true); }
@@ -73,7 +54,7 @@ public:
     friend SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept;
     constexpr SoftExtended operator-() const noexcept
     {
-        return fromBits(static_cast<std::uint16_t>(m_signExponent ^ 0x8000u), m_significand);
+        return fromBits(static_cast<std::uint16_t>(m_signExponent ^ ExtendedFormat::kSignBit), m_significand);
     }
     // x / 2, rounded (only a subnormal result is inexact).
     SoftExtended half() const noexcept;

@@ -33,8 +33,11 @@ inline X87Extended extendedCosine<X87Extended>(double x) noexcept
 template <class E>
 E studiedFunctionIn(double x) noexcept
 {
+    const E cosine = extendedCosine<E>(x);
+    // x is read again as a double after the call (see bisection.h).
+    asm volatile("" : "+m"(x));
     const E v(x);
-    return v * v * v - extendedCosine<E>(x);
+    return v * v * v - cosine;
 }
 
 inline Extended studiedFunction(double x) noexcept

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cfloat>
+#include "extendedformat.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 // The x87 unit's own 80-bit extended format, where long double is it.
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define X3COS_HAVE_X87 1
+#ifdef X3COS_HAVE_X87
 
 namespace x3cos {
 
@@ -19,6 +19,7 @@ namespace x3cos {
 class X87Extended {
 public:
     // X87Extended() is +0; a default-initialized variable is left unset.
+    // cppcheck-suppress uninitMemberVar
     constexpr X87Extended() noexcept = default;
     explicit constexpr X87Extended(double value) noexcept : m_value(value) {}
     static constexpr X87Extended fromUnsigned(std::uint64_t value) noexcept { return X87Extended(static_cast<long double>(value)); }
@@ -29,9 +30,9 @@ public:
         unsigned char bytes[sizeof(long double)] = {};
         std::memcpy(bytes, &significand, 8);
         std::memcpy(bytes + 8, &signExponent, 2);
-        long double value;
-        std::memcpy(&value, bytes, sizeof value);
-        return X87Extended(value);
+        long double v;
+        std::memcpy(&v, bytes, sizeof v);
+        return X87Extended(v);
     }
     std::uint16_t signExponent() const noexcept
     {

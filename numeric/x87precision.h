@@ -29,10 +29,10 @@ public:
         return inSetting(work);
     }
 
-    // The two halves of run(), for work too large to be written twice there
-    // (its body is inlined into both): whether the unit is set up so, and
-    // work() between setting it up and giving the setting back.
-#if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
+    // The two halves of run(): whether the unit is set up so, and work()
+    // between setting it up and giving the setting back (for an entry point
+    // that calls itself again that way, so that its body is compiled once).
+#ifdef X3COS_EXTENDED_ON_X87
     static bool ready() noexcept { return (controlWord() & kControlBits) == kWanted; }
 
     // The compiler does not know that the control word governs the
@@ -57,7 +57,7 @@ public:
     }
 #endif
 
-#if defined(X3COS_HAVE_X87) && !defined(X3COS_PORTABLE_EXTENDED)
+#ifdef X3COS_EXTENDED_ON_X87
 private:
     // precision control (bits 8-9) 11: 64 bits; rounding control (bits
     // 10-11) 00: to nearest; the exception masks stay as they are

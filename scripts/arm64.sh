@@ -56,7 +56,7 @@ cp /etc/resolv.conf "$root/etc/"
 chroot "$root" /bin/bash -euo pipefail -s <<'EOS'
 export DEBIAN_FRONTEND=noninteractive
 dpkg --add-architecture arm64
-wanted=(build-essential cmake pkg-config file dpkg-dev g++-aarch64-linux-gnu qemu-user-static
+wanted=(build-essential cmake pkg-config file dpkg-dev debhelper g++-aarch64-linux-gnu qemu-user-static
         qt6-base-dev-tools librsvg2-bin locales xvfb xauth xdotool x11-apps x11-utils netpbm python3
         desktop-file-utils weston openbox xfwm4 metacity dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xcffib
         gnome-themes-extra
@@ -92,6 +92,7 @@ fi
 
 chroot "$root" /bin/bash -euo pipefail -s "$jobs" <<'EOS'
 jobs=$1
+export DEBIAN_FRONTEND=noninteractive
 cd /x3cos
 cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DX3COS_BUILD_TESTS=ON -DX3COS_WERROR=ON
@@ -99,9 +100,17 @@ cmake --build build -j"$jobs"
 # tform1_wm_test drives the window with xdotool through QProcess, which
 # cannot start a process under qemu-user (QProcess::execute gives -2).
 ctest --test-dir build --output-on-failure -j"$jobs" -LE 'long|packaging' -E '^tform1_wm_test_'
-cpack --config build/CPackConfig.cmake -B build/package -G DEB >/dev/null
-deb=$(ls build/package/*.deb)
+# The Debian package, cross-built from debian/ as Debian builds for another
+# architecture, with what its Build-Depends name for that (the tests ran
+# above: nocheck). dpkg-buildpackage leaves it beside the source, in /.
+apt-get build-dep -y -qq -aarm64 -Pcross,nocheck ./ >/dev/null
+rm -f /x3cos_* /x3cos-dbgsym_*
+DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -aarm64 -Pcross,nocheck -B -us -uc >/dev/null
+deb=$(ls /x3cos_*_arm64.deb)
 arch=$(dpkg-deb -f "$deb" Architecture)
 echo "arm64: package $(basename "$deb"), Architecture: $arch"
 [[ $arch == arm64 ]]
+[[ $(dpkg-deb -c "$deb" | grep -c ' \./usr/bin/x3cos$') == 1 ]]
+rm -rf /tmp/x3cos-deb && dpkg-deb -x "$deb" /tmp/x3cos-deb
+file -b /tmp/x3cos-deb/usr/bin/x3cos | grep 'ARM aarch64'
 EOS

@@ -4,7 +4,9 @@
 # prints one table: ours, the reference, their ratio, the target and whether
 # it is met, one row per figure, and "N targets met, M missed" last.
 # The raw results (Google Benchmark JSON, whole-process runs, logs) are kept
-# in build-bench/bench-results. Takes a few minutes.
+# in build-bench/bench-results/run-1, run-2 and run-3: the table comes from
+# three whole runs, one after the other, each row's ratio the median of the
+# three. Takes about a quarter of an hour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
@@ -27,11 +29,11 @@ cmake -S . -B "$portable" -DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON -DX3
   -DX3COS_BUILD_GUI=OFF -DX3COS_BUILD_TESTS=OFF >/dev/null
 cmake --build "$portable" -j"$(nproc)" --target root_bench numbertext_bench >/dev/null
 
-results=$build/bench-results
-rm -rf "$results"
-mkdir -p "$results"
+all_results=$build/bench-results
+rm -rf "$all_results"
+mkdir -p "$all_results"
 # Qt wants a private runtime folder.
-export XDG_RUNTIME_DIR=$PWD/$results/runtime
+export XDG_RUNTIME_DIR=$PWD/$all_results/runtime
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
@@ -46,26 +48,45 @@ gbench() {
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" \
     >"$results/$name.txt" 2>"$results/$name.log"
 }
-gbench root root_bench
-gbench numbertext numbertext_bench
-bench_build=$portable gbench root-portable root_bench --benchmark_filter='^BM_Bisect$'
-bench_build=$portable gbench numbertext-portable numbertext_bench --benchmark_filter='^BM_ReadNumberText$'
-QT_QPA_PLATFORM=offscreen gbench graph graph_bench
+load_average() { cut -d' ' -f1 /proc/loadavg; }
 
-echo "Running the first click, the session and the start-up (offscreen)"
-QT_QPA_PLATFORM=offscreen python3 bench/procbench.py firstclick "$build" "$results/firstclick.json"
-QT_QPA_PLATFORM=offscreen python3 bench/procbench.py session "$build" "$results/session.json"
-python3 bench/procbench.py startup "$build" offscreen "$results/startup-offscreen.json"
-echo "Counting the instructions to the first frame, window icon built in and from the SVG (callgrind)"
-python3 bench/instructions.py "$build" offscreen "$results/instructions-offscreen.json"
-scripts/with-xvfb.sh dbus-run-session -- python3 bench/instructions.py "$build" xcb "$results/instructions-xcb.json" \
-  2>"$results/instructions-xcb-session.log" || { tail -n 5 "$results/instructions-xcb-session.log" >&2; exit 1; }
-# The program, the reference windows and the peers, seen from another X
-# client: one Xvfb display without a window manager and one D-Bus session for
-# the whole run, every program started the same way.
-echo "Running the start-up to the first frame (x3cos, reference windows, galculator, kmplot; Xvfb)"
-scripts/with-xvfb.sh dbus-run-session -- bench/firstframe.py startup "$build" "$results/firstframe.json" \
-  >"$results/firstframe-session.log" 2>&1 || { tail -n 5 "$results/firstframe-session.log" >&2; exit 1; }
+# One whole run of every benchmark into $results.
+run_once() {
+  gbench root root_bench
+  gbench numbertext numbertext_bench
+  bench_build=$portable gbench root-portable root_bench --benchmark_filter='^BM_Bisect$'
+  bench_build=$portable gbench numbertext-portable numbertext_bench --benchmark_filter='^BM_ReadNumberText$'
+  QT_QPA_PLATFORM=offscreen gbench graph graph_bench
+
+  echo "Running the first click, the session and the start-up (offscreen)"
+  QT_QPA_PLATFORM=offscreen python3 bench/procbench.py firstclick "$build" "$results/firstclick.json"
+  QT_QPA_PLATFORM=offscreen python3 bench/procbench.py session "$build" "$results/session.json"
+  python3 bench/procbench.py startup "$build" offscreen "$results/startup-offscreen.json"
+  echo "Counting the instructions to the first frame, window icon built in and from the SVG (callgrind)"
+  python3 bench/instructions.py "$build" offscreen "$results/instructions-offscreen.json"
+  scripts/with-xvfb.sh dbus-run-session -- python3 bench/instructions.py "$build" xcb "$results/instructions-xcb.json" \
+    2>"$results/instructions-xcb-session.log" || { tail -n 5 "$results/instructions-xcb-session.log" >&2; exit 1; }
+  # The program, the reference windows and the peers, seen from another X
+  # client: one Xvfb display without a window manager and one D-Bus session for
+  # the whole run, every program started the same way.
+  echo "Running the start-up to the first frame (x3cos, reference windows, galculator, kmplot; Xvfb)"
+  scripts/with-xvfb.sh dbus-run-session -- bench/firstframe.py startup "$build" "$results/firstframe.json" \
+    >"$results/firstframe-session.log" 2>&1 || { tail -n 5 "$results/firstframe-session.log" >&2; exit 1; }
+}
+
+# Three whole runs, one after the other; the table gives each row's median
+# of the three and its verdict on that median (X3COS_BENCH_RUNS=1 makes one
+# run only, to try a change quickly).
+runs=${X3COS_BENCH_RUNS:-3}
+for run in $(seq "$runs"); do
+  results=$all_results/run-$run
+  mkdir -p "$results"
+  echo "Run $run of $runs"
+  start=$(date +%s) load_start=$(load_average)
+  run_once
+  printf '{"start": %s, "end": %s, "load_start": %s, "load_end": %s}\n' \
+    "$start" "$(date +%s)" "$load_start" "$(load_average)" >"$results/times.json"
+done
 
 echo
-python3 bench/report.py "$results" | tee "$results/table.md"
+python3 bench/report.py "$all_results" | tee "$all_results/table.md"

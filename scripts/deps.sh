@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes sure the Debian packages a step needs are installed.
-#   scripts/deps.sh build|run|test|bench|package|windows
+#   scripts/deps.sh build|run|test|bench|windows|debian
 # As root it installs what is missing (apt-get); otherwise it prints the one
 # apt-get line to run and fails. With everything present it does nothing and
 # needs no network.
@@ -19,14 +19,23 @@ test=(googletest libgtest-dev libmpfr-dev libgmp-dev locales desktop-file-utils 
       clang libclang-rt-dev llvm clang-tidy cppcheck valgrind libbenchmark-dev libgsl-dev
       lintian appstream man-db groff-base debootstrap
       "${run[@]}")
+# What scripts/debian.sh needs outside its chroots: debootstrap makes them;
+# lintian checks what the builds made, and tests/system/package_test.sh the
+# binary package (with appstreamcli, man and groff, file, dpkg-shlibdeps from
+# dpkg-dev, and the build step's Qt, SVG plugin and font, which the package
+# depends on); diffoscope-minimal shows where two builds differ; git lists
+# the files of the source package.
+debian=(debootstrap lintian appstream man-db groff-base dpkg-dev file diffoscope-minimal git)
 # The run step's packages too: tests/system/app_test.sh drives the program as
 # scripts/run.sh does.
 # lintian, appstream (appstreamcli), man-db and groff-base: the install and
 # package tests check the package, its AppStream metadata and manual page.
 # debootstrap: scripts/arm64.sh makes its own chroot for the arm64 cross build
-# (everything else that stage needs is installed inside that chroot).
+# (everything else that stage needs is installed inside that chroot); the
+# debian step's packages are in the test step's too.
 # dbus-daemon (dbus-run-session), at-spi2-core, python3-gi and gir1.2-atspi-2.0:
-# tests/system/accessibility_test.py, a screen reader's view over AT-SPI.
+# tests/system/accessibility_test.py, a screen reader's view over AT-SPI, and
+# the window read the same way by app_test.sh and wayland_test.sh.
 # openbox, xfwm4, metacity (xfwm4 and metacity want a D-Bus session, from
 # dbus-daemon) and x11-utils (xprop): the window's frame under real window
 # managers.
@@ -48,18 +57,16 @@ bench=(libbenchmark-dev libgsl-dev hyperfine time valgrind python3-xcffib dbus-d
 # GoogleTest's sources, and for GMP and MPFR from their source packages
 # dpkg-dev (dpkg-source unpacks them) and m4 (GMP's build).
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine googletest dpkg-dev m4 make)
-# dpkg-shlibdeps finds the package's library dependencies; CPack runs file.
-package=(dpkg-dev file)
 
 wanted=("${build[@]}")
 for step in "$@"; do
   case "$step" in
     build) ;;
     run) wanted+=("${run[@]}") ;;
-    test) wanted+=("${test[@]}") ;;
+    test) wanted+=("${test[@]}" "${debian[@]}") ;;
     bench) wanted+=("${bench[@]}" "${run[@]}") ;;
-    package) wanted+=("${package[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
+    debian) wanted+=("${debian[@]}") ;;
     *) echo "deps.sh: unknown step '$step'" >&2; exit 2 ;;
   esac
 done

@@ -8,8 +8,10 @@
 #      Sanitizer, and every test in it but the long run and the install and
 #      package checks (labels long and packaging), which it would only repeat
 #   3. the build with the extended format in software (X3COS_PORTABLE_EXTENDED),
-#      as on processors without the x87 unit, and every test in it but the
-#      labels long and packaging
+#      as on processors without the x87 unit, and with x3cos's own 128-bit
+#      integer type in place of unsigned __int128 (X3COS_NO_INT128), as with
+#      compilers without it (MSVC): both at once, as such a compiler gets
+#      them; every test in it but the labels long and packaging
 #   4. the window without libxcb (X3COS_XCB=OFF, and no pkg-config), as on
 #      Windows and macOS: only the window tests are built, and they run but
 #      the long run (the window-manager tests need libxcb and are not built)
@@ -17,11 +19,15 @@
 #      MinGW-w64 in both extended modes, run under wine (scripts/windows.sh)
 #   6. the arm64 cross build in a Debian chroot of its own, every test in it
 #      but the labels long and packaging under qemu-user, and its Debian
-#      package (scripts/arm64.sh)
+#      package cross-built from debian/ (scripts/arm64.sh)
 #   7. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
 #   8. clang-tidy and cppcheck (scripts/lint.sh)
 #   9. each fuzzer for 20 seconds (scripts/fuzz.sh 20)
+#  10. the Debian source and binary packages from debian/, built twice in a
+#      new chroot from their Build-Depends alone, the same bytes both times;
+#      lintian on them, and their autopkgtest on the installed program
+#      (scripts/debian.sh)
 # Each stage prints a line or two; its whole output is in build-logs/ and
 # its end is shown when it fails. The first failure stops the run.
 #   scripts/test.sh            all stages
@@ -46,7 +52,7 @@ stage() {
     exit 1
   fi
   # CTest's closing line, and each script's own summary lines
-  grep -E '^[0-9]+% tests passed|^(valgrind|clang-tidy|cppcheck|fuzz)[: ]' "$logs/$name.log" || true
+  grep -E '^[0-9]+% tests passed|^(valgrind|clang-tidy|cppcheck|fuzz|debian)[: ]' "$logs/$name.log" || true
 }
 
 # (Run under `if`, where set -e does not apply: each step is chained.)
@@ -69,7 +75,8 @@ stage werror build_and_test "$build" "" -DX3COS_WERROR=ON -DX3COS_BUILD_BENCH=ON
 [[ ${X3COS_QUICK:-} == 1 ]] && exit 0
 stage clang-werror-sanitize build_and_test build-sanitize "-LE long|packaging" -DCMAKE_CXX_COMPILER=clang++ \
   -DX3COS_WERROR=ON -DX3COS_SANITIZE=ON
-stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON
+stage portable-extended build_and_test build-portable "-LE long|packaging" -DX3COS_WERROR=ON -DX3COS_PORTABLE_EXTENDED=ON \
+  -DX3COS_NO_INT128=ON
 # (The x3cos_ui library then names no xcb function.)
 no_xcb() {
   local dir=build-no-xcb
@@ -88,4 +95,5 @@ stage arm64 scripts/arm64.sh
 stage valgrind env X3COS_BUILD_DIR="$build" scripts/valgrind.sh
 stage lint scripts/lint.sh
 stage fuzz scripts/fuzz.sh 20
+stage debian scripts/debian.sh
 echo "== all stages passed in $((SECONDS - began)) s"

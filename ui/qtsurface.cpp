@@ -148,11 +148,49 @@ void QtSurface::plot(long long x, long long y, QRgb colour)
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
     if (m_scale == 1) {
-        reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine)[x] = colour;
+        QRgb& pixel = reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine)[x];
+        if (pixel != colour) {
+            pixel = colour;
+            changed(x, y);
+        }
         return;
     }
-    for (long long row = y * m_scale; row < (y + 1) * m_scale; ++row)
-        std::fill_n(reinterpret_cast<QRgb*>(m_bits + row * m_bytesPerLine) + x * m_scale, m_scale, colour);
+    // A block of device pixels, of which a text drawn at the device's
+    // resolution may have set only some.
+    bool same = true;
+    for (long long row = y * m_scale; row < (y + 1) * m_scale; ++row) {
+        QRgb* const first = reinterpret_cast<QRgb*>(m_bits + row * m_bytesPerLine) + x * m_scale;
+        same = same && std::all_of(first, first + m_scale, [colour](QRgb pixel) { return pixel == colour; });
+        std::fill_n(first, m_scale, colour);
+    }
+    if (!same)
+        changed(x, y);
+}
+
+void QtSurface::changed(long long x, long long y)
+{
+    if (m_allChanged)
+        return;
+    if (m_changedPixels.size() == changedPixelsKept) {
+        m_allChanged = true;
+        m_changedPixels = {};
+        return;
+    }
+    m_changedPixels.emplace_back(static_cast<int>(x), static_cast<int>(y));
+}
+
+QRegion QtSurface::changedRegion() const
+{
+    const QRect image(0, 0, m_width, m_height);
+    if (m_allChanged)
+        return QRegion(image);
+    // A pixel inside a text's box is part of the region already.
+    QRect pixels;
+    for (const QPoint& pixel : m_changedPixels) {
+        if (!m_textRegion.contains(pixel))
+            pixels |= QRect(pixel, QSize(1, 1));
+    }
+    return (m_textRegion | QRegion(pixels)) & image;
 }
 
 void QtSurface::setPixel(int x, int y, std::uint32_t rgb)
@@ -245,6 +283,7 @@ void QtSurface::textOut(int x, int y, std::string_view text)
     if (left >= m_width + height || top >= m_height + height || left + width + height <= 0 || top + 2LL * height <= 0)
         return;
 
+    m_textRegion |= QRect(x - height, y - height, width + 2 * height, 3 * height) & QRect(0, 0, m_width, m_height);
     m_painter.fillRect(QRect(x, y, width, height), Qt::white);
     if (plainWidth)
         m_painter.drawGlyphRun(QPointF(x, y + m_metrics.ascent()), run);

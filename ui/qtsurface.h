@@ -8,12 +8,16 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
 #include <QRawFont>
+#include <QRegion>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace x3cos {
 
@@ -50,8 +54,17 @@ public:
     // The font texts are drawn in.
     const QFont& font() const noexcept { return m_font; }
 
+    // The part of the image, in logical pixels, whose pixels the drawing so
+    // far may have changed (it holds every one that did): the boxes of the
+    // texts with a line's height of margin around them, and the pixels and
+    // line pixels that were set to another colour outside those; the whole
+    // image once more of those pixels changed than it keeps account of.
+    // Drawing again what the image already shows changes nothing but texts.
+    QRegion changedRegion() const;
+
 private:
     void plot(long long x, long long y, QRgb colour);
+    void changed(long long x, long long y);
     // Sets a text glyph after glyph, without kerning or other shaping, and
     // gives its advance width; nothing when the font lacks one of its glyphs.
     std::optional<int> layOutGlyphByGlyph(const QString& text, QGlyphRun& run) const;
@@ -68,6 +81,11 @@ private:
     int m_height = 0;
     int m_penX = 0;
     int m_penY = 0;
+    // The pixels that plot() set to another colour, up to a bound.
+    static constexpr std::size_t changedPixelsKept = 4096;
+    std::vector<QPoint> m_changedPixels;
+    bool m_allChanged = false;
+    QRegion m_textRegion;
 };
 
 } // namespace x3cos

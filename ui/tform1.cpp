@@ -151,7 +151,15 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
     m_client->setObjectName(QStringLiteral("ClientArea"));
     m_client->setAutoFillBackground(false);
 
+    // A field lays out its (still empty) text in the application's font
+    // while it is being constructed, before it takes its parent's; that
+    // would set up a second font engine, one the window never draws with.
+    // For that moment the application's font is the window's, then the
+    // desktop's again, the one error boxes and tooltips show.
+    const QFont desktopFont = QGuiApplication::font();
+    QGuiApplication::setFont(font());
     createControls();
+    QGuiApplication::setFont(desktopFont);
     m_announcer = new Announcer(this);
     m_graphPreparation = new GraphPreparation(
         *Image1, [this](Extended value) { return NumberText(m_separator).write(value); }, this);
@@ -364,10 +372,20 @@ void TForm1::runHandler(void (TForm1::*handler)(QObject*), QObject* sender)
 
 void TForm1::Button1Click(QObject*)
 {
-    QtSurface surface(Image1->bitmap());
+    const bool shown = Image1->hasPicture();
     const NumberText text(m_separator);
-    drawGraph(surface, [&text](Extended value) { return text.write(value); });
-    Image1->update();
+    QRegion changed;
+    {
+        QtSurface surface(Image1->bitmap());
+        drawGraph(surface, [&text](Extended value) { return text.write(value); });
+        changed = surface.changedRegion();
+    }
+    // A graph drawn again over itself changes only its texts' boxes: only
+    // those are shown again.
+    if (shown)
+        Image1->update(changed);
+    else
+        Image1->update();
     Image1->setAccessibleDescription(
         QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
                        "the origin with ticks across at %4 and up at %5")

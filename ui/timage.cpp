@@ -5,6 +5,7 @@
 #include "exception.h"
 
 #include <QAccessible>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -82,13 +83,26 @@ void TImage::prepareBitmap(qsizetype bytes)
     whitenRows(m_prepared, 0, m_preparedRows);
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void TImage::paintEvent(QPaintEvent* event)
 {
     if (m_picture.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(QPoint(0, 0), m_picture.deviceIndependentSize().toSize()), m_picture);
+    const QRect whole(QPoint(0, 0), m_picture.deviceIndependentSize().toSize());
+    const qreal scale = m_picture.devicePixelRatio();
+    if (devicePixelRatioF() != scale) {
+        // Shown enlarged: drawn whole, the painter keeps to the region.
+        painter.drawImage(whole, m_picture);
+        return;
+    }
+    // Pixel for pixel: only the parts of the picture the region asks for
+    // are copied.
+    for (const QRect& region : event->region()) {
+        const QRect part = region & whole;
+        if (!part.isEmpty())
+            painter.drawImage(part, m_picture, QRectF(QPointF(part.topLeft()) * scale, QSizeF(part.size()) * scale));
+    }
 }
 
 } // namespace x3cos

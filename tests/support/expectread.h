@@ -4,7 +4,7 @@
 // The check every number text test makes of a reading: the value bit for
 // bit, or the exact error type and message.
 
-#include "decimalconversion.h"
+#include "extended.h"
 #include "exception.h"
 #include "extendedliteral.h"
 #include "numbertext.h"

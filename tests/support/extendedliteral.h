@@ -11,10 +11,13 @@ namespace x3cos::test {
 
 // The largest finite extended value, the smallest normal one and the
 // smallest subnormal one (LDBL_MAX and LDBL_TRUE_MIN are others where long
-// double is not the x87 format).
+// double is not the x87 format), where long double has the range to hold
+// them.
+#if LDBL_MAX_EXP == 16384
 inline constexpr long double kExtendedMax = 0x1.fffffffffffffffep16383L;
 inline constexpr long double kExtendedMin = 0x1p-16382L;
 inline constexpr long double kExtendedTrueMin = 0x1p-16445L;
+#endif
 
 // A long double literal of a test as the extended value the x87 unit reads
 // it as. On x86 it is that value. Where long double is IEEE binary128 (the
@@ -39,11 +42,13 @@ inline Extended extendedOf(long double v)
 
 // The other way, exact where long double is the x87 format or binary128
 // (which holds every extended value): for MPFR and printf, which take long
-// doubles.
+// doubles. Where long double is a double, the value rounded once to it.
 inline long double longDoubleOf(Extended v)
 {
 #if defined(X3COS_HAVE_X87)
     return X87Extended::fromBits(v.signExponent(), v.significand()).value();
+#elif LDBL_MANT_DIG == DBL_MANT_DIG
+    return v.toDouble();
 #else
     const int biased = v.signExponent() & 0x7FFF;
     long double m;

@@ -4,7 +4,7 @@
 // The exact MPFR oracle shared by the number text tests and fuzzers: MPFR set
 // up as the x86 extended format or as a double, and the bits of a value.
 
-#include "decimalconversion.h"
+#include "extended.h"
 #include "extendedliteral.h"
 #include "mpfrnumber.h"
 

@@ -5,29 +5,18 @@
 # accessibility bus and checks the objects, their relations, and the events a
 # screen reader speaks from after each button.
 #   accessibility_test.py PROGRAM
-# Needs a display and a private D-Bus session (the test command gives both).
+# Needs a display and a private D-Bus session (the test command gives both);
+# the AT-SPI machinery is atspiwindow.py's.
 import os
 import subprocess
 import sys
-import time
-
-import gi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, failures  # noqa: E402
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
+from atspiwindow import (Atspi, GLib, alert, descendants, enable_assistive_technologies, find, label1,  # noqa: E402
+                         program_application, pump, wait_for)
 
 PROGRAM = sys.argv[1]
-
-
-def enable_assistive_technologies():
-    # What a screen reader does on start; Qt offers its objects from then on.
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
-                  None, Gio.DBusCallFlags.NONE, -1, None)
 
 
 events = []
@@ -40,51 +29,6 @@ def on_event(event):
                        "description": source.get_description(), "detail1": event.detail1})
     except GLib.Error:
         pass  # the object is already gone
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.iteration(False):
-            pass
-        time.sleep(0.01)
-
-
-def wait_for(condition, seconds=10):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        result = condition()
-        if result:
-            return result
-        pump(0.05)
-    return condition()
-
-
-def children(accessible):
-    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
-
-
-def descendants(accessible):
-    for child in children(accessible):
-        if child is not None:
-            yield child
-            yield from descendants(child)
-
-
-def find(root, name, role=None):
-    for accessible in descendants(root):
-        if accessible.get_name() == name and (role is None or accessible.get_role() == role):
-            return accessible
-    return None
-
-
-def program_application():
-    desktop = Atspi.get_desktop(0)
-    for app in children(desktop):
-        if app is not None and app.get_name() == "x3cos":
-            return app
-    return None
 
 
 def relation_targets(accessible, relation):
@@ -103,6 +47,18 @@ def spoken_notifications(since):
     # A notification is spoken when it is shown (object:state-changed:showing).
     return [e for e in events[since:] if e["type"] == "object:state-changed:showing" and e["detail1"] == 1
             and e["role"] == Atspi.Role.NOTIFICATION]
+
+
+# A press's notifications come from its one click, milliseconds apart: once
+# the first is in (or the box is open), a second more without another shows
+# that there is none.
+QUIET = 1.0
+
+
+def spoken_after(start):
+    wait_for(lambda: spoken_notifications(start))
+    pump(QUIET)
+    return spoken_notifications(start)
 
 
 def focus_moves(since):
@@ -155,25 +111,27 @@ try:
         check(relation_targets(other, Atspi.RelationType.LABELLED_BY) == [caption],
               partner + " is labelled by " + caption)
 
-    # Button2: the result in Label1 is spoken where the focus is.
-    for field, text in zip(fields.values(), ("0", "1", "0.0001")):
-        find(app, field, Atspi.Role.TEXT).set_text_contents(text)
+    # Button2: the result in Label1 is spoken where the focus is, after each
+    # press, the same search again too.
     button2 = find(app, "Button2")
-    for round_ in ("a search", "the same search again"):
+    searches = [("a search", ("0", "1", "0.0001"), "0.86541748046875",
+                 "13 halvings; the root lies between 0.8653564453125 and 0.865478515625"),
+                ("another search", ("0", "2", "0.001"), "0.8662109375",
+                 "10 halvings; the root lies between 0.865234375 and 0.8671875")]
+    for round_, entries, root, detail in searches + [("the same search again",) + searches[1][1:]]:
+        for field, text in zip(fields.values(), entries):
+            find(app, field, Atspi.Role.TEXT).set_text_contents(text)
         start = press(button2)
-        spoken = wait_for(lambda: spoken_notifications(start))
-        label1 = find(app, "0.86541748046875", Atspi.Role.LABEL)
-        check(label1 is not None, "Label1 shows the root (" + round_ + ")")
-        check(len(spoken) == 1 and spoken[0]["name"] == "0.86541748046875",
-              "after " + round_ + " a notification says Label1's text: " + str([e["name"] for e in spoken]))
-        check(spoken and spoken[0]["description"] ==
-              "13 halvings; the root lies between 0.8653564453125 and 0.865478515625",
-              "with the halvings and the bracket after it")
+        spoken = spoken_after(start)
+        check(label1(app).get_name() == root, "Label1 shows %s (%s): %s" % (root, round_, label1(app).get_name()))
+        check(len(spoken) == 1 and spoken[0]["name"] == root,
+              "after " + round_ + " one notification says Label1's text: " + str([e["name"] for e in spoken]))
+        check(spoken and spoken[0]["description"] == detail, "with the halvings and the bracket after it")
         check(not focus_moves(start) and focused_name() == "Button2", "the focus stays on Button2")
 
     # Button1: the image tells what is drawn, and a short confirmation is spoken.
     start = press(find(app, "Button1"))
-    spoken = wait_for(lambda: spoken_notifications(start))
+    spoken = spoken_after(start)
     check([e["name"] for e in spoken] == ["Graph drawn"], "after Button1 a notification says: Graph drawn")
     drawn = ("The curve of x^3 - cos x for x from -1.8 to 2.08, crossing zero near x = 0.87, on axes through "
              "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
@@ -186,16 +144,17 @@ try:
     # nothing is announced besides.
     find(app, "Left end of the interval", Atspi.Role.TEXT).set_text_contents("abc")
     start = press(button2)
-    alert = wait_for(lambda: next((w for w in children(app) if w.get_role() == Atspi.Role.ALERT), None))
-    if check(alert is not None, "the error box is an alert"):
-        check(alert.get_name() == "x3cos", "named by the application's title: " + alert.get_name())
-        texts = [a.get_name() for a in descendants(alert) if a.get_role() == Atspi.Role.LABEL]
+    box = wait_for(lambda: alert(app))
+    if check(box is not None, "the error box is an alert"):
+        check(box.get_name() == "x3cos", "named by the application's title: " + box.get_name())
+        texts = [a.get_name() for a in descendants(box) if a.get_role() == Atspi.Role.LABEL]
         check("'abc' is not a valid floating point value." in texts, "holding the message: " + str(texts))
-        check(find(alert, "OK", Atspi.Role.PUSH_BUTTON) is not None, "with an OK push button")
+        check(find(box, "OK", Atspi.Role.PUSH_BUTTON) is not None, "with an OK push button")
         check(any(e["type"] == "window:activate" and e["name"] == "x3cos" for e in events[start:]),
               "the box's window is activated, which a screen reader reads out")
+        pump(QUIET)
         check(not spoken_notifications(start), "no notification besides the box")
-        find(alert, "OK", Atspi.Role.PUSH_BUTTON).do_action(0)
+        find(box, "OK", Atspi.Role.PUSH_BUTTON).do_action(0)
         check(wait_for(lambda: focused_name() == "Button2"), "closing the box gives Button2 the focus back")
 finally:
     program.terminate()

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The benchmark's outside view of a start-up (bench/firstframe.py) on known
 # programs: a window painted in two steps has its first frame at the second
-# one, the program's own window is the one found, a window partly off the
+# one, the program's own window is the one found and shows its finished frame
+# first (nothing blank or half drawn before it), a window partly off the
 # screen is still read, the sizes of the pictures in a window's _NET_WM_ICON
 # are read, and a program that leaves by itself fails the run with a message
 # instead of hanging it. No timing is checked.
@@ -86,8 +87,9 @@ def main(program, work):
     result, run = measure(work, "x3cos", program)
     if check(result is not None, f"the program is measured ({run.stderr.strip()})"):
         check(result["window"] == [783, 540], f"its main window is found: {result['window']}")
-        check(0 <= result["first_frame_damage"] < result["damages"], "its first frame is one of its damages")
-        check(result["hwm_kib"] <= result["end_hwm_kib"], "the peak memory at the first frame is not above the end's")
+        check(result["first_frame_damage"] == 0,
+              f"the first thing its window shows is the finished frame: damage {result['first_frame_damage']} "
+              f"of {result['damages']}")
         check(result["icon_sizes"] == [[16, 16], [32, 32], [64, 64], [128, 128]],
               f"its window icon has the sizes 16, 32, 64 and 128: {result['icon_sizes']}")
 

@@ -4,20 +4,17 @@
 # AppStream metadata and icons where desktops look for them, and its manual
 # page, copyright file and changelog where man and dpkg do: exactly the files
 # the package holds, each valid. The entry names the program and the icon;
-# the installed program is hardened, needs nothing from the build folder and
-# starts.
+# the installed program is hardened, needs nothing from the build folder, and
+# finds the root and draws the graph (app_test.sh).
 #   install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 version=$3
-. "$(dirname "$0")/keeps_running.sh"
 . "$(dirname "$0")/installed_files.sh"
 
 work=$(mktemp -d)
-pid=
 cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -79,16 +76,10 @@ if grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic"; then
   fail "the installed binary keeps a search path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
 fi
 
-# It starts and keeps running, silently. The program has no command line
-# and runs until its window is closed: it is stopped after a second.
-runtime=$work/runtime
-mkdir -m 700 "$runtime"
-keeps_running_for_a_second env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
-  XDG_RUNTIME_DIR="$runtime" "$program"
-
-# The offscreen platform says this of every window with a layout; it is
-# about the platform, not the program.
-said=$(grep -vxF 'This plugin does not support propagateSizeHints()' "$work/stderr" "$work/stdout" || true)
-[[ -z "$said" ]] || fail "x3cos printed: $said"
+# Driven as a user would, it finds the root and draws the graph, silently
+# (run from a folder of its own, which has nothing of the build).
+tests=$(cd "$(dirname "$0")" && pwd)
+(cd "$work" && bash "$tests/app_test.sh" "$program" "$work/app_test") >"$work/app_test.txt" ||
+  fail "the installed program: $(cat "$work/app_test.txt")"
 
 echo "install_test: passed"

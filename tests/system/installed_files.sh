@@ -2,12 +2,24 @@
 # shellcheck shell=bash
 # Sourced by install_test.sh and package_test.sh, which check the same files:
 # what cmake --install puts under a prefix, and what the package puts under
-# /usr. Uses the caller's $build, $source, $version, $work and fail().
+# /usr (scripts/debian.sh sources it too, for lintian_problems). Uses the
+# caller's $build, $source, $version, $work and fail().
 #   check_installed_files PREFIX   PREFIX holds bin/ and share/
+#   check_hardened PROGRAM [always]
+#   lintian_problems FILE [ALLOWED]
 
 # A setting of the build folder's CMake cache.
 cache_value() {
   sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
+}
+
+# The package's Maintainer and the changelog's signature: the configured
+# maintainer, "Name <address>", or "Name <>" without an address.
+maintainer_signature() {
+  local signature
+  signature=$(cache_value X3COS_MAINTAINER)
+  [[ "$signature" == *'<'*'>' ]] || signature="$signature <>"
+  echo "$signature"
 }
 
 # The files, relative to the prefix, one a line, sorted.
@@ -119,19 +131,40 @@ check_installed_files() {
   [[ -z "$report" ]] || fail "dpkg-parsechangelog says: $report"
   [[ $(dpkg-parsechangelog -l "$changelog" --format rfc822 --all | sed -n 's/^Version: //p') == \
      "$(changelog_releases | cut -d ' ' -f 1)" ]] || fail "the changelog's versions are not those of CHANGELOG.md"
-  signature=$(cache_value X3COS_MAINTAINER)
-  [[ "$signature" == *'<'*'>' ]] || signature="$signature <>"
+  signature=$(maintainer_signature)
   [[ $(grep -c "^ -- $signature  " "$changelog") == $(changelog_releases | wc -l) ]] ||
     fail "not every release is signed by '$signature': $(grep '^ -- ' "$changelog")"
 }
 
-# The program is hardened in an optimised build: position-independent, its
+# Lintian on FILE (a .deb, or a .changes with the .dsc and .debs it names),
+# with every tag it has: no error and no warning, but one: in Debian 13's
+# lintian, appstream-metadata-validation-failed, as appstreamcli fails on the
+# want of a home (appstream_problems checks that this is all it fails on).
+# The tags it may still give (information, pedantry) are shown; those of
+# what the build sees to (hardening, the .comment section, the package's own
+# overrides) fail. (Exit code 2: tags at or above --fail-on; 1: lintian broke.)
+# ALLOWED, an extended regular expression, lets more lines pass.
+#   lintian_problems FILE [ALLOWED]
+lintian_problems() {
+  local status=0 report allowed='^W: x3cos: appstream-metadata-validation-failed '
+  [[ -f "$1" ]] || fail "lintian: no $1"
+  [[ -z "${2:-}" ]] || allowed="$allowed|$2"
+  report=$(lintian --allow-root -EvIL +pedantic --fail-on error,warning "$1" 2>&1) || status=$?
+  ((status == 0 || status == 2)) || fail "lintian failed ($status): $report"
+  if grep -E '^[EW]: |hardening-|binary-has-unneeded-section|unused-override|mismatched-override' <<<"$report" |
+    grep -vE "$allowed" >/dev/null; then
+    fail "lintian reports:"$'\n'"$report"
+  fi
+  [[ -z "$report" ]] || echo "lintian still says:"$'\n'"$report"
+}
+
+# The program is hardened in an optimised build (or ARG is always): position-independent, its
 # relocations read-only and bound at start, with stack canaries; and it
 # carries no .comment section. (FORTIFY is lintian's to check.)
 check_hardened() {
   local program=$1 dynamic
-  case $(cache_value CMAKE_BUILD_TYPE) in
-    Release | RelWithDebInfo | MinSizeRel) ;;
+  case ${2:-}:$(cache_value CMAKE_BUILD_TYPE) in
+    always:* | *:Release | *:RelWithDebInfo | *:MinSizeRel) ;;
     *) return 0 ;;
   esac
   dynamic=$(readelf -d "$program")

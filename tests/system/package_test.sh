@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# CPack makes x3cos_<version>_<arch>.deb from the build folder: its control
+# The binary package x3cos_<version>_<arch>.deb that dpkg-buildpackage made
+# from debian/ in the build folder BUILD_DIR (scripts/debian.sh): its control
 # fields, the run-time dependencies (each one a package this machine has, in
 # a version that satisfies it), exactly the files cmake --install installs,
-# under /usr and each valid, a hardened program, and nothing that lintian
-# calls an error or a warning.
-#   package_test.sh BUILD_DIR SOURCE_DIR VERSION
+# under /usr and each valid, and a hardened, stripped program. (lintian is
+# scripts/debian.sh's to run, on the whole upload.)
+#   package_test.sh BUILD_DIR SOURCE_DIR VERSION DEB
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 version=$3
+given_deb=$4
 . "$(dirname "$0")/installed_files.sh"
 
 work=$(mktemp -d)
@@ -19,10 +21,8 @@ fail() {
   exit 1
 }
 
-# Into a folder of its own, so the build folder's own package is left alone.
-if ! log=$(cpack --config "$build/CPackConfig.cmake" -B "$work/out" 2>&1); then
-  fail "cpack failed: $log"
-fi
+mkdir -p "$work/out"
+cp "$given_deb" "$work/out/"
 # The package carries the architecture of the program it holds, whatever
 # machine built it: dpkg's name for the ELF machine of the built binary.
 case $(readelf -h "$build/app/x3cos" | sed -n 's/^ *Machine: *//p') in
@@ -37,7 +37,7 @@ case $(readelf -h "$build/app/x3cos" | sed -n 's/^ *Machine: *//p') in
 esac
 debs=("$work"/out/x3cos_*.deb)
 deb=$work/out/x3cos_${version}_${arch}.deb
-[[ -f "$deb" ]] || fail "no $deb, but ${debs[*]}; cpack said: $log"
+[[ -f "$deb" ]] || fail "the package is not $deb but ${debs[*]}"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 expect() {
@@ -51,7 +51,7 @@ expect Architecture "$arch"
 expect Section math
 expect Recommends qt6-wayland
 # The one the build was configured with: the x3cos authors unless told.
-expect Maintainer "$(cache_value X3COS_MAINTAINER)"
+expect Maintainer "$(maintainer_signature)"
 [[ $(field Description) == 'graph and bisection root of x^3 - cos x'$'\n'* ]] ||
   fail "Description: '$(field Description)'"
 # Long description lines fit a terminal.
@@ -91,7 +91,7 @@ for name in "${needed[@]}"; do
 done
 
 # Owned by root, everything under /usr (which files: below).
-if dpkg-deb --contents "$deb" | awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { bad = 1 } END { exit !bad }'; then
+if dpkg-deb --contents "$deb" | awk '$2 != "root/root" || ($6 !~ /^\.\/usr\// && $6 != "./") { bad = 1 } END { exit !bad }'; then
   fail "entries not owned by root or outside /usr: $(dpkg-deb --contents "$deb")"
 fi
 dpkg-deb --contents "$deb" | grep '^-rwxr-xr-x .* \./usr/bin/x3cos$' >/dev/null || fail "the program is not mode 755"
@@ -100,7 +100,8 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 check_installed_files "$root/usr"
 appstream_problems validate-tree "$root"
-check_hardened "$root/usr/bin/x3cos"
+# Whatever the build type: debian/rules hardens with Debian's flags.
+check_hardened "$root/usr/bin/x3cos" always
 cmp -s "$root/usr/share/applications/x3cos.desktop" "$source/resources/x3cos.desktop" ||
   fail "the packed desktop entry is not resources/x3cos.desktop"
 program=$root/usr/bin/x3cos
@@ -108,20 +109,5 @@ program=$root/usr/bin/x3cos
 if grep -qE '\((RPATH|RUNPATH)\)' <<<"$(readelf -d "$program")"; then fail "the packed program keeps a search path"; fi
 # Stripped: the debugging sections stay in the build.
 if grep -qE '\.debug_|\.symtab' <<<"$(readelf -S "$program")"; then fail "the packed program is not stripped"; fi
-
-# Lintian, with every tag it has: no error and no warning, but one: in
-# Debian 13's lintian, appstream-metadata-validation-failed, as appstreamcli
-# fails on the want of a home (checked above to be all it fails on). The
-# tags it may still give (information, pedantry) are shown; those of what
-# the build sees to (hardening, the .comment section, the package's own
-# overrides) fail. (Exit code 2: tags at or above --fail-on; 1: lintian broke.)
-status=0
-report=$(lintian --allow-root -EvIL +pedantic --fail-on error,warning "$deb" 2>&1) || status=$?
-((status == 0 || status == 2)) || fail "lintian failed ($status): $report"
-if grep -E '^[EW]: |hardening-|binary-has-unneeded-section|unused-override|mismatched-override' <<<"$report" |
-  grep -vE '^W: x3cos: appstream-metadata-validation-failed ' >/dev/null; then
-  fail "lintian reports:"$'\n'"$report"
-fi
-[[ -z "$report" ]] || echo "lintian still says:"$'\n'"$report"
 
 echo "package_test: passed"

@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, BisectionTable,
         SearchCase{0, 1, 0.1, 0.8125, 3, 0.75, 0.875},
         SearchCase{1, 0, 0.1, 0.8125, 3, 0.75, 0.875},  // reversed ends give the same as in order
         SearchCase{-1, 1, 0.25, 0.875, 3, 0.75, 1},
-        SearchCase{0.5, 1, 1e300, 0.875, 1, 0.75, 1}));
+        SearchCase{0.5, 1, 1e300, 0.875, 1, 0.75, 1},
+        SearchCase{0, 1, std::numeric_limits<double>::infinity(), 0.75, 1, 0.5, 1})); // taken as it stands
 
 TEST_P(BisectionTable, FindsTheRootToTheTolerance)
 {

@@ -3,9 +3,11 @@
 // x86 extended format (64-bit precision, exponents down to the subnormal
 // 2^-16445) or as a double, and rounds exactly. Fixed seed, printed.
 
-#include "decimalconversion.h"
+#include "decimal18.h"
+#include "decimaltoextended.h"
 #include "exception.h"
 #include "numbertext.h"
+#include "truncatedpow10.h"
 
 #include "numbertext_oracle.h"
 
@@ -410,7 +412,7 @@ TEST_F(Oracle, FastReadingPathDeclinesWhatItCannotDecide)
     // 128-bit mantissas of up to 38 digits, exponents across the range
     for (int i = 0; i < 100000; ++i) {
         const std::string w = std::to_string(uniform(1, 9)) + digits(static_cast<std::size_t>(uniform(0, 37)));
-        x3cos::detail::UInt128 n = 0;
+        x3cos::UInt128 n = 0;
         for (const char c : w)
             n = n * 10 + static_cast<unsigned>(c - '0');
         const long k = uniformSigned(-4990, 4940);
@@ -477,7 +479,7 @@ TEST_F(Oracle, NarrowToDoubleRandom)
     int failures = 0;
     auto dbl = MpfrFormat::binary64();
     for (int i = 0; i < 100000; ++i) {
-        x3cos::detail::ExtendedBits b;
+        x3cos::ExtendedBits b;
         b.significand = uniform(0, ~std::uint64_t{0}) | (std::uint64_t{1} << 63);
         const int around = i % 3 == 0 ? 16383 + 1024 : i % 3 == 1 ? 16383 - 1022 : 16383 - 1074;
         b.signExponent = static_cast<std::uint16_t>(uniformSigned(around - 3, around + 1) | (i % 2 ? 0x8000 : 0));
@@ -514,7 +516,7 @@ protected:
 
     long double randomExtended(int minBiased, int maxBiased)
     {
-        x3cos::detail::ExtendedBits b;
+        x3cos::ExtendedBits b;
         const auto biased = static_cast<std::uint16_t>(uniformSigned(minBiased, maxBiased));
         b.significand = uniform(0, ~std::uint64_t{0});
         if (biased != 0)

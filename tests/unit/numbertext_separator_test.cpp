@@ -4,7 +4,7 @@
 // (each part takes all it can, the separator before the exponent letter),
 // and a text written with such a separator does not always read back.
 
-#include "decimalconversion.h"
+#include "extended.h"
 #include "exception.h"
 #include "expectread.h"
 #include "extendedliteral.h"

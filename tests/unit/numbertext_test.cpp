@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decimalconversion.h"
+#include "extended.h"
 #include "exception.h"
 #include "expectread.h"
 #include "extendedliteral.h"

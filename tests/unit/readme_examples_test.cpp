@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <fstream>
@@ -193,9 +194,14 @@ struct Search {
 // 0.1 gives 0.8125, as 0, 1, 0.1 does", "... after 54 halvings (the
 // tooltip: between A and B)", and the tooltip `13 halvings; the root lies
 // between A and B` after the first.
+std::string flattened(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"(\s*\n\s*)"), " ");
+}
+
 std::vector<Search> searchesIn(const std::string& text)
 {
-    const std::string flat = std::regex_replace(text, std::regex(R"(\s*\n\s*)"), " ");
+    const std::string flat = flattened(text);
     static const std::regex search(
         R"((-?[0-9][0-9.e-]*), (-?[0-9][0-9.e-]*),? (?:and )?(-?[0-9][0-9.e-]*) gives? ([0-9.]+[0-9]))"
         R"((?:, as (-?[0-9][0-9.e-]*), (-?[0-9][0-9.e-]*), (-?[0-9][0-9.e-]*) does)?)"
@@ -225,7 +231,19 @@ TEST(ReadmeExamples, RootSearches)
 {
     const NumberText text;
     const std::vector<Search> searches = searchesIn(readme());
-    EXPECT_FALSE(searches.empty());
+    // Three numbers in a row ("A, B, C" or "A, B and C") where the README
+    // tells how to use x3cos are the fields of a search: each must be one
+    // of the searches taken apart above.
+    const std::string part = flattened(between(readme(), "## Using x3cos", "### The graph"));
+    static const std::regex fields(R"((-?[0-9][0-9.e-]*), (-?[0-9][0-9.e-]*),? (?:and )?(-?[0-9][0-9.e-]*))");
+    int told = 0;
+    for (std::sregex_iterator i(part.begin(), part.end(), fields), end; i != end; ++i, ++told) {
+        const std::smatch& m = *i;
+        EXPECT_TRUE(std::any_of(searches.begin(), searches.end(), [&m](const Search& s) {
+            return s.a == m[1] && s.b == m[2] && s.tolerance == m[3];
+        })) << "a search the test cannot take apart: " << m.str() << "...";
+    }
+    EXPECT_GE(told, 1) << "no search in README.md's \"Using x3cos\"";
     for (const Search& s : searches) {
         SCOPED_TRACE(s.a + ", " + s.b + ", " + s.tolerance);
         const x3cos::Bisection r = x3cos::bisect(x3cos::narrowToDouble(text.read(s.a)),

@@ -55,6 +55,7 @@ struct Work {
     std::uint16_t before = 0;
     std::uint16_t afterReading = 0;
     std::uint16_t afterThrowing = 0;
+    bool threw = false; // "1.2.3" refused, as it must be
     std::uint16_t afterSearching = 0;
 };
 
@@ -69,7 +70,9 @@ void doWork(Work& w)
     w.afterReading = controlWord();
     try {
         (void)text.read("1.2.3");
+        w.threw = false;
     } catch (const x3cos::EConvertError&) {
+        w.threw = true;
     }
     w.afterThrowing = controlWord();
     w.root = x3cos::bisect(0, 1, 0);
@@ -90,6 +93,7 @@ void expectRight(const Work& w, std::uint16_t threadsWord)
 {
     EXPECT_EQ(w.afterReading, threadsWord);
     EXPECT_EQ(w.afterThrowing, threadsWord);
+    EXPECT_TRUE(w.threw) << "\"1.2.3\" was not refused";
     EXPECT_EQ(w.afterSearching, threadsWord);
     for (std::size_t i = 0; i != kTexts.size(); ++i) {
         auto ext = MpfrFormat::extended();

@@ -4,6 +4,7 @@
 // (QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark) or the Adwaita-Dark Qt
 // style (QT_STYLE_OVERRIDE=Adwaita-Dark), as the test command sets.
 
+#include "knowngraph.h"
 #include "labelcolour.h"
 #include "qtsurface.h"
 #include "tform1.h"
@@ -19,7 +20,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <utility>
+#include <vector>
 
 using x3cos::TForm1;
 
@@ -56,9 +61,13 @@ QImage shownOnScreen(QWidget& window)
     return shot == painted ? shot : QImage();
 }
 
-// How well a text in a rectangle of a screenshot reads: the contrast between
-// the rectangle's commonest colour (its background) and the pixel furthest
-// from it (the text's core, wherever its edges are smoothed).
+// How well a text in a rectangle of a screenshot reads: the contrast with
+// the rectangle's commonest colour (its background) that the text's core
+// reaches, wherever its edges are smoothed: the least contrast among the
+// kStroke pixels furthest from the background, so that a stray pixel (a
+// frame's corner) does not pass for a text.
+constexpr int kStroke = 12;
+
 double textContrast(const QImage& shot, const QRect& rect)
 {
     QHash<QRgb, int> counts;
@@ -73,10 +82,14 @@ double textContrast(const QImage& shot, const QRect& rect)
             background = it.key();
         }
     }
-    double best = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        best = std::max(best, x3cos::contrastRatio(rgbOf(it.key()), rgbOf(background)));
-    return best;
+    std::vector<double> contrasts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            contrasts.push_back(x3cos::contrastRatio(rgbOf(shot.pixel(x, y)), rgbOf(background)));
+    if (contrasts.size() < kStroke)
+        return 1;
+    std::nth_element(contrasts.begin(), contrasts.begin() + (kStroke - 1), contrasts.end(), std::greater<>());
+    return contrasts[kStroke - 1];
 }
 
 // A control's text area in the window's coordinates, inside its frame.
@@ -119,6 +132,7 @@ void DarkThemeTest::graphLabelsReadOnScreen()
     const QImage& picture = form.Image1->picture();
     const QRect image(form.Image1->mapTo(&form, QPoint(0, 0)), picture.size());
     QVERIFY(shot.copy(image) == picture);
+    const x3cos::test::KnownGraph known;
 
     QImage scratch(1, 1, QImage::Format_RGB32);
     const QFontMetrics metrics(x3cos::QtSurface(scratch).font());
@@ -132,11 +146,13 @@ void DarkThemeTest::graphLabelsReadOnScreen()
         const QRect box =
             QRect(label.topLeft, QSize(metrics.horizontalAdvance(QString::fromUtf8(label.text)), metrics.height())) &
             QRect(QPoint(0, 0), picture.size());
+        // The glyphs' pixels: what is not white, but for the lines drawn
+        // over the label (the tick up at row 200 through the 0).
         int glyphPixels = 0;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
                 const std::uint32_t pixel = rgbOf(shot.pixel(image.topLeft() + QPoint(x, y)));
-                if (pixel == white)
+                if (pixel == white || known.lineAt(x, y))
                     continue;
                 ++glyphPixels;
                 if (x3cos::contrastRatio(pixel, white) < x3cos::readableTextContrast)
@@ -147,8 +163,16 @@ void DarkThemeTest::graphLabelsReadOnScreen()
                                          .arg(pixel, 6, 16, QChar(u'0'))));
             }
         }
-        QVERIFY2(glyphPixels > 0, label.text);
+        // A digit or a minus sign of the 8-point font has 4 pixels at least.
+        const int least = 4 * static_cast<int>(std::strlen(label.text));
+        QVERIFY2(glyphPixels >= least, qPrintable(QStringLiteral("label %1: %2 pixels of text, not %3")
+                                                      .arg(QString::fromUtf8(label.text))
+                                                      .arg(glyphPixels)
+                                                      .arg(least)));
     }
+    // The lines and the curve as drawn in any theme.
+    const QString wrong = known.differences(picture);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void DarkThemeTest::controlsReadOnScreen()

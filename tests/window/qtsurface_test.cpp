@@ -352,6 +352,84 @@ private slots:
         QVERIFY(image == first);
     }
 
+    // What a drawing may have changed: every pixel that did change lies in
+    // it, and a graph drawn again over itself gives only its labels' boxes.
+    void changedRegionHoldsEveryChangedPixel_data()
+    {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+    }
+
+    void changedRegionHoldsEveryChangedPixel()
+    {
+        QFETCH(int, ratio);
+        const x3cos::NumberText numberText(U'.');
+        auto plain = [&](x3cos::Extended value) { return numberText.write(value); };
+        auto longer = [&](x3cos::Extended value) { return numberText.write(value) + "0.5"; };
+        auto draw = [](QImage& image, const x3cos::LabelText& labels) {
+            QtSurface surface(image);
+            x3cos::drawGraph(surface, labels);
+            return surface.changedRegion();
+        };
+        auto everyChangeIn = [](const QImage& before, const QImage& after, const QRegion& region, int scale) {
+            for (int y = 0; y < after.height(); ++y) {
+                for (int x = 0; x < after.width(); ++x) {
+                    if (before.pixel(x, y) != after.pixel(x, y) && !region.contains(QPoint(x / scale, y / scale)))
+                        return QStringLiteral("device pixel (%1, %2) changed outside").arg(x).arg(y);
+                }
+            }
+            return QString();
+        };
+        QImage image = whiteBitmap(409, 313, ratio);
+        const QRect whole(0, 0, 409, 313);
+        const QImage blank = image.copy();
+        const QRegion first = draw(image, plain);
+        QCOMPARE(everyChangeIn(blank, image, first, ratio), QString());
+
+        // Again: the labels' boxes with a line's margin, no curve or axis pixel.
+        QImage before = image.copy();
+        const QRegion again = draw(image, plain);
+        QVERIFY(image == before);
+        const QFontMetrics metrics(QtSurface(image).font(), &image);
+        const int h = metrics.height();
+        QRegion boxes;
+        for (const TickLabel& label : tickLabels)
+            boxes += boxOf(label, metrics).adjusted(-h, -h, h, h) & whole;
+        QCOMPARE(again, boxes);
+        for (const QPoint& p : {QPoint(20, 312), QPoint(408, 9), QPoint(50, 200), QPoint(200, 150)})
+            QVERIFY2(!again.contains(p), qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+
+        // Other labels, wider: what they change lies in the region.
+        const QRegion wider = draw(image, longer);
+        QVERIFY(image != before);
+        QCOMPARE(everyChangeIn(before, image, wider, ratio), QString());
+
+        // Back to the plain labels, and one pixel outside every box, set to
+        // another colour and then to the one it has.
+        before = image.copy();
+        QRegion back;
+        {
+            QtSurface surface(image);
+            x3cos::drawGraph(surface, plain);
+            surface.setPixel(50, 250, 0x000000);
+            surface.setPixel(50, 260, 0xFFFFFF);
+            back = surface.changedRegion();
+        }
+        QCOMPARE(everyChangeIn(before, image, back, ratio), QString());
+        QVERIFY(back.contains(QPoint(50, 250)));
+        QVERIFY(!back.contains(QPoint(50, 260)));
+
+        // More changed pixels than are kept account of: the whole image.
+        QImage many = whiteBitmap(409, 313, ratio);
+        QtSurface surface(many);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 409; ++x)
+                surface.setPixel(x, y, 0x000000);
+        }
+        QCOMPARE(surface.changedRegion(), QRegion(whole));
+    }
+
     void graphOnAHighDensityBitmap_data()
     {
         QTest::addColumn<int>("ratio");

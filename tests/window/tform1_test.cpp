@@ -12,6 +12,7 @@
 #include "timage.h"
 #include "uitesting.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
@@ -105,14 +106,11 @@ private slots:
     void errorKeepsLabel1AndStoredState();
     void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
-    void separatorOfTheUsersLocale();
     void locale_change_applies_from_next_click();
     void graphFirstClickCreatesTheBitmap();
     void graphSecondClickAndRootSearchLeaveThePicture();
     void graphWithoutABitmapShowsTheError();
     void graphShownUnscaledFromTheCorner();
-    void graphOnAHighDensityScreen();
-    void graphOnAFractionalDensityScreen();
     void graphPreparedWhenIdleAfterTheFirstFrame();
     void graphAfterTheImageIsResizedWhileIdle();
     void graphNotPreparedForAWindowHiddenBeforeIdle();
@@ -121,6 +119,13 @@ private slots:
     void applicationTitle_data();
     void applicationTitle();
     void windowIconSizes();
+
+private:
+    // Cases that need settings of their own, run by TForm1SettingsTest.
+    friend class TForm1SettingsTest;
+    void separatorOfTheUsersLocale();
+    void graphOnAHighDensityScreen();
+    void graphOnAFractionalDensityScreen();
 };
 
 void TForm1Test::layout_data()
@@ -149,12 +154,17 @@ void TForm1Test::layout()
 
 void TForm1Test::window()
 {
+    const QFont desktopFont = QGuiApplication::font();
     TForm1 form(nullptr, 96);
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(form.geometry(), QRect(192, 114, 783, 540));
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
     QCOMPARE(QFontMetrics(form.font()).height(), 13);
+    // The fields show the window's font; error boxes and tooltips keep the desktop's.
+    QCOMPARE(form.Edit1->font(), form.font());
+    QCOMPARE(QGuiApplication::font(), desktopFont);
+    QVERIFY(desktopFont != form.font());
     QVERIFY(!form.Image1->hasPicture());
     QCOMPARE(form.controlsExtent(), QSize(729, 465));
 }
@@ -406,8 +416,10 @@ void TForm1Test::separatorFromRegionalSettings()
 // ctest runs this as tform1_test_german_locale, under LANG=de_DE.UTF-8.
 void TForm1Test::separatorOfTheUsersLocale()
 {
-    if (QLocale::system().decimalPoint() != QStringLiteral(","))
-        QSKIP("needs a comma-decimal locale (ctest: tform1_test_german_locale)");
+    QVERIFY2(QLocale::system().decimalPoint() == QStringLiteral(","),
+             qPrintable(QStringLiteral("needs a comma-decimal locale: LC_ALL='%1', LANG='%2' give '%3'")
+                            .arg(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LANG"),
+                                 QLocale::system().decimalPoint())));
     TForm1 form(nullptr, 96);
     QCOMPARE(form.decimalSeparator(), U',');
     enter(form, "0", "1", "0,0001");
@@ -514,6 +526,19 @@ void TForm1Test::graphShownUnscaledFromTheCorner()
     const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(409, 313));
     QCOMPARE(shown, form.Image1->picture());
+    // A repaint of part of the control (the boxes a later click changed)
+    // copies that part of the picture, in place, and nothing else.
+    const QRegion part = QRegion(195, 290, 40, 30) + QRegion(0, 0, 12, 9);
+    QImage painted(409, 313, QImage::Format_RGB32);
+    painted.fill(Qt::gray);
+    form.Image1->render(&painted, QPoint(), part);
+    for (int y = 0; y < 313; ++y) {
+        for (int x = 0; x < 409; ++x) {
+            const QRgb expected = part.contains(QPoint(x, y)) ? form.Image1->picture().pixel(x, y) : QColor(Qt::gray).rgb();
+            if (painted.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(painted.pixel(x, y), 8, 16)));
+        }
+    }
 }
 
 // Run with QT_SCALE_FACTOR=2 (a test of its own): the bitmap is made at the
@@ -524,8 +549,9 @@ void TForm1Test::graphOnAHighDensityScreen()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const qreal ratio = form.devicePixelRatioF();
-    if (ratio != 2)
-        QSKIP("needs a device pixel ratio of 2 (QT_SCALE_FACTOR=2)");
+    QVERIFY2(ratio == 2, qPrintable(QStringLiteral("needs a device pixel ratio of 2: QT_SCALE_FACTOR=%1 gives %2")
+                                        .arg(qEnvironmentVariable("QT_SCALE_FACTOR"))
+                                        .arg(ratio)));
     form.Button1->click();
     const QImage& picture = form.Image1->picture();
     QCOMPARE(picture.size(), QSize(818, 626));
@@ -547,8 +573,10 @@ void TForm1Test::graphOnAFractionalDensityScreen()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const qreal ratio = form.devicePixelRatioF();
-    if (ratio == std::floor(ratio))
-        QSKIP("needs a fractional device pixel ratio (QT_SCALE_FACTOR=1.25 or 1.5)");
+    QVERIFY2(ratio != std::floor(ratio),
+             qPrintable(QStringLiteral("needs a fractional device pixel ratio: QT_SCALE_FACTOR=%1 gives %2")
+                            .arg(qEnvironmentVariable("QT_SCALE_FACTOR"))
+                            .arg(ratio)));
     form.Button1->click();
     const QImage& picture = form.Image1->picture();
     QCOMPARE(picture.size(), QSize(409, 313));
@@ -718,5 +746,42 @@ void TForm1Test::windowIconSizes()
     }
 }
 
-QTEST_MAIN(TForm1Test)
+// The cases that need settings of their own, which their test commands give
+// (ctest: tform1_test_german_locale, tform1_test_high_density,
+// tform1_test_density_1.25 and _1.5); each fails when its setting is missing.
+class TForm1SettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { x3cos::test::startWindowTests(); }
+    void cleanup() { x3cos::test::expectNoQtWarnings(); }
+
+    // LANG=de_DE.UTF-8
+    void separatorOfTheUsersLocale() { m_cases.separatorOfTheUsersLocale(); }
+    // QT_SCALE_FACTOR=2
+    void graphOnAHighDensityScreen() { m_cases.graphOnAHighDensityScreen(); }
+    void graphPreparedWhenIdleAfterTheFirstFrame() { m_cases.graphPreparedWhenIdleAfterTheFirstFrame(); }
+    // QT_SCALE_FACTOR=1.25 or 1.5
+    void graphOnAFractionalDensityScreen() { m_cases.graphOnAFractionalDensityScreen(); }
+
+private:
+    TForm1Test m_cases;
+};
+
+// tform1_test [OPTION...] [FUNCTION...]            the cases for any settings
+// tform1_test settings [OPTION...] [FUNCTION...]   TForm1SettingsTest's
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (argc > 1 && qstrcmp(argv[1], "settings") == 0) {
+        argv[1] = argv[0];
+        TForm1SettingsTest settings;
+        return QTest::qExec(&settings, argc - 1, argv + 1);
+    }
+    TForm1Test cases;
+    return QTest::qExec(&cases, argc, argv);
+}
+
 #include "tform1_test.moc"

@@ -34,6 +34,15 @@ namespace {
 
 constexpr QRect laidOutFrame(192, 114, 783, 540);
 
+// How long a watch for a refit that must not come lasts. The window refits
+// only on what it is told: the window manager's report of the frame and an
+// activation, each answered in the event loop at once, and before its first
+// showing it waits 250 ms at most for the window manager to tell the frame.
+// A refit would show within those 250 ms and the window manager's own
+// configure round trip (milliseconds, tens under load); 2 s is eight times
+// the wait.
+constexpr int kNoRefitMs = 2000;
+
 // What another X client sees of a window.
 class Observer {
 public:
@@ -229,6 +238,14 @@ void verifySteady(const QList<Sample>& samples, const QRect& client)
     }
 }
 
+// Every sample shows a client area of that size.
+void verifyClientSize(const QList<Sample>& samples, QSize size)
+{
+    QVERIFY2(!samples.isEmpty(), "the window is not on the screen");
+    for (const Sample& s : samples)
+        QVERIFY2(s.client.size() == size, qPrintable(describe(s)));
+}
+
 void click(xcb_window_t window, QPoint at)
 {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
@@ -274,7 +291,7 @@ private slots:
             x3cos::test::waitUntil([&] { return form.isActiveWindow(); });
             QVERIFY(form.isActiveWindow());
         }
-        verifySteady(watch(m_x, id, 500), client);
+        verifySteady(watch(m_x, id, kNoRefitMs), client);
         QCOMPARE(form.frameGeometry(), laidOutFrame);
     }
 
@@ -292,9 +309,8 @@ private slots:
         // size back.
         click(id, {20, 20});
         m_x.reportExtents(id, m_x.extents(id) + QMargins(2, 3, 4, 5));
-        watch(m_x, id, 300);
+        verifyClientSize(watch(m_x, id, kNoRefitMs), users);
         QCOMPARE(form.size(), users);
-        QCOMPARE(m_x.client(id).size(), users);
     }
 
     void aMaximisedWindowIsNotRefitted()
@@ -305,6 +321,7 @@ private slots:
         form.show();
         const auto id = static_cast<xcb_window_t>(form.winId());
         QVERIFY(shownInPlace(id));
+        const QSize laidOut = m_x.client(id).size();
         m_x.maximise(id, true);
         x3cos::test::waitUntil([&] { return form.isMaximized(); });
         QVERIFY(form.isMaximized());
@@ -312,19 +329,16 @@ private slots:
         QVERIFY(form.width() > laidOutFrame.width());
         m_x.reportExtents(id, m_x.extents(id) + QMargins(2, 3, 4, 5));
         const QSize maximised = m_x.client(id).size();
-        watch(m_x, id, 300);
+        verifyClientSize(watch(m_x, id, kNoRefitMs), maximised);
         QVERIFY(form.isMaximized());
-        QCOMPARE(m_x.client(id).size(), maximised);
 
-        // Restored, it is the user's still.
+        // Restored, to its size before, it is the user's still.
         m_x.maximise(id, false);
-        x3cos::test::waitUntil([&] { return !form.isMaximized(); });
-        QVERIFY(!form.isMaximized());
-        watch(m_x, id, 300);
-        const QSize restored = m_x.client(id).size();
+        const auto restored = [&] { return !form.isMaximized() && m_x.client(id).size() == laidOut; };
+        x3cos::test::waitUntil(restored);
+        QVERIFY(restored());
         m_x.reportExtents(id, QMargins(7, 8, 9, 10));
-        watch(m_x, id, 300);
-        QCOMPARE(m_x.client(id).size(), restored);
+        verifyClientSize(watch(m_x, id, kNoRefitMs), laidOut);
     }
 
     void unaskedTheFrameIsFittedWhenReported()
@@ -349,7 +363,7 @@ private slots:
         TForm1 form;
         form.show();
         const auto id = static_cast<xcb_window_t>(form.winId());
-        const QList<Sample> samples = watch(m_x, id, 1000);
+        const QList<Sample> samples = watch(m_x, id, kNoRefitMs);
         QVERIFY(!samples.isEmpty());
         // The frame's corner is in place from the start, and so are the
         // controls; only the right and bottom edges come in, once.
