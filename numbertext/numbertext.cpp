@@ -379,7 +379,9 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
 //      texts.
 //   5. The exact big-integer arithmetic.
 //   6. A value beyond the extended range throws, as a text that is no number.
-Extended readText(std::string_view text, char32_t separator)
+// (Inlined into read(), which GCC would otherwise not do now that read()
+// can call itself again.)
+[[gnu::always_inline]] inline Extended readText(std::string_view text, char32_t separator)
 {
     const Utf8Char separatorText(separator);
     ParsedNumber number;
