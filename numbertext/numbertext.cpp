@@ -230,15 +230,13 @@ bool parse(std::string_view text, std::string_view separator, ParsedNumber& out)
 }
 
 // Powers of ten that the extended format holds exactly: 5^27 < 2^64.
-const std::array<Extended, 28> kPow10Extended = [] {
-    // cppcheck-suppress unusedVariable ; held for what it sets and restores
-    const X87Precision precision;
+const std::array<Extended, 28> kPow10Extended = X87Precision::run([] {
     std::array<Extended, 28> p{};
     p[0] = Extended(1.0);
     for (std::size_t i = 1; i != p.size(); ++i)
         p[i] = p[i - 1] * Extended(10.0);
     return p;
-}();
+});
 
 // Whether 10^|k| is one of them.
 constexpr bool isExactPower(std::int64_t k) noexcept
@@ -381,7 +379,9 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
 //      texts.
 //   5. The exact big-integer arithmetic.
 //   6. A value beyond the extended range throws, as a text that is no number.
-Extended readText(std::string_view text, char32_t separator)
+// (Inlined into read(), which GCC would otherwise not do now that read()
+// can call itself again.)
+[[gnu::always_inline]] inline Extended readText(std::string_view text, char32_t separator)
 {
     const Utf8Char separatorText(separator);
     ParsedNumber number;
@@ -533,9 +533,11 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
 
 Extended NumberText::read(std::string_view text) const
 {
-    // cppcheck-suppress unusedVariable ; held for what it sets and restores
-    const X87Precision precision;
-    return X87Precision::settled(readText(text, m_separator));
+    // Once more with the x87 unit set up where the thread has another
+    // setting: readText() stays written once, inlined here.
+    if (!X87Precision::ready()) [[unlikely]]
+        return X87Precision::inSetting([this, text] { return read(text); });
+    return readText(text, m_separator);
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"

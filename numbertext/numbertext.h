@@ -66,9 +66,7 @@ inline double narrowToDouble(Extended value)
 {
     // One rounding to nearest-even; beyond DBL_MAX + half an ulp (or at it:
     // ties to even go up there) the result is infinite.
-    // cppcheck-suppress unusedVariable ; held for what it sets and restores
-    const X87Precision precision;
-    const double d = X87Precision::settled(X87Precision::settled(value).toDouble());
+    const double d = X87Precision::run([value] { return value.toDouble(); });
     if (std::isinf(d))
         detail::throwNarrowingOverflow();
     return d;

@@ -27,25 +27,18 @@ Bisection bisect(double a, double b, double tolerance)
     // cube stays below 2^3072), so no value of it is a NaN: a nonzero value
     // is negative exactly when it is below zero, which the x87 unit tells
     // from one comparison. The studied function is inlined.
-    // cppcheck-suppress unusedVariable ; held for what it sets and restores
-    const X87Precision precision;
-    Bisection result = detail::search<Extended>(
-        X87Precision::settled(a), X87Precision::settled(b), X87Precision::settled(tolerance),
-        [](double x) { return studiedFunction(x); }, [](Extended v) { return v < Extended(); });
-    result.root = X87Precision::settled(result.root);
-    return result;
+    return X87Precision::run([&] {
+        return detail::search<Extended>(a, b, tolerance, [](double x) { return studiedFunction(x); },
+                                        [](Extended v) { return v < Extended(); });
+    });
 }
 
 Bisection bisect(double a, double b, double tolerance, Function f)
 {
     // Any function: a NaN's sign bit decides, as it does for every value.
-    // cppcheck-suppress unusedVariable ; held for what it sets and restores
-    const X87Precision precision;
-    Bisection result = detail::search<Extended>(X87Precision::settled(a), X87Precision::settled(b),
-                                                X87Precision::settled(tolerance), f,
-                                                [](Extended v) { return v.signbit(); });
-    result.root = X87Precision::settled(result.root);
-    return result;
+    return X87Precision::run([&] {
+        return detail::search<Extended>(a, b, tolerance, f, [](Extended v) { return v.signbit(); });
+    });
 }
 
 } // namespace x3cos
