@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Reading a field's text (NumberText::read, then narrowToDouble) against
-// std::from_chars and strtod on the same texts, and writing a number
-// (NumberText::write) against std::to_chars (general format, 15 digits) and
-// snprintf "%.15g" on the same doubles.
+// Reading a field's text to the double the window keeps
+// (NumberText::readDouble) against std::from_chars and strtod on the same
+// texts, and writing a number (NumberText::write) against std::to_chars
+// (general format, 15 digits) and snprintf "%.15g" on the same doubles.
 
 #include "numbertext.h"
 #include "opaque.h"
@@ -98,7 +98,7 @@ void BM_ReadNumberText(benchmark::State& state)
     for (auto _ : state) {
         for (const std::string& s : mix) {
             const x3cos::NumberText text('.');
-            double d = x3cos::narrowToDouble(text.read(s));
+            double d = text.readDouble(s);
             opaque(d);
         }
     }

@@ -172,7 +172,7 @@ std::uint64_t leadingDigitValue(std::uint64_t v, unsigned n) noexcept
 // more digits (a digit or the separator must stand there); optionally E or e,
 // at most one sign and digits, taken while the exponent is below 500 (so at
 // most 4999; a digit left over makes the text invalid); spaces; the end.
-bool parse(std::string_view text, std::string_view separator, ParsedNumber& out) noexcept
+[[gnu::always_inline]] inline bool parse(std::string_view text, std::string_view separator, ParsedNumber& out) noexcept
 {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -538,6 +538,16 @@ Extended NumberText::read(std::string_view text) const
     if (!X87Precision::ready()) [[unlikely]]
         return X87Precision::inSetting([this, text] { return read(text); });
     return readText(text, m_separator);
+}
+
+double NumberText::readDouble(std::string_view text) const
+{
+    if (!X87Precision::ready()) [[unlikely]]
+        return X87Precision::inSetting([this, text] { return readDouble(text); });
+    const double d = readText(text, m_separator).toDouble();
+    if (std::isinf(d))
+        detail::throwNarrowingOverflow();
+    return d;
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"

@@ -38,6 +38,11 @@ public:
     // from its exact value. Throws EConvertError for a text that is not a
     // number or whose value is beyond the extended range.
     Extended read(std::string_view text) const;
+    // The same value as the double it is stored in, rounded to nearest:
+    // narrowToDouble(read(text)), with the x87 unit's setting looked at once
+    // for both. Throws EConvertError as read() does, then EOverflow when the
+    // value lies beyond the double range.
+    double readDouble(std::string_view text) const;
 
     // General format with 15 significant digits, in two steps: the digits
     // (18 significant ones rounded to 15, trailing zeros dropped), then their

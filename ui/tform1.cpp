@@ -399,9 +399,9 @@ void TForm1::Button1Click(QObject*)
 void TForm1::Button2Click(QObject*)
 {
     const NumberText text(m_separator);
-    const double a = narrowToDouble(text.read(utf8Of(Edit1)));
-    const double b = narrowToDouble(text.read(utf8Of(Edit2)));
-    const double tolerance = narrowToDouble(text.read(utf8Of(Edit3)));
+    const double a = text.readDouble(utf8Of(Edit1));
+    const double b = text.readDouble(utf8Of(Edit2));
+    const double tolerance = text.readDouble(utf8Of(Edit3));
 
     Bisection result;
     try {

@@ -7,7 +7,7 @@
 // way they were laid out for a 96 pixels-per-inch screen (scaled when the
 // screen's font is larger). The two click handlers are thin:
 //  - Button2Click reads Edit1, Edit2 and Edit3 with NumberText, stores each
-//    value as a double (narrowToDouble) before reading the next, runs
+//    value as a double (readDouble) before reading the next, runs
 //    bisect() and writes the root into Label1;
 //  - Button1Click draws the graph with drawGraph() on a QtSurface over
 //    Image1's bitmap. What its first click alone pays for (most of the

@@ -586,20 +586,43 @@ TEST(NarrowToDouble, ThrowsBeyondTheDoubleRange)
     }
 }
 
+// The two ways to a stored double: read() then narrowToDouble(), and
+// readDouble() in one call. Both give the same double or the same error.
 TEST(NarrowToDouble, ValuesReadBeyondTheDoubleRange)
 {
     const NumberText nt;
     for (const char* text : {"1e400", "1E0500", "-1e309", "1.7976931348623159e308"}) {
         const Extended v = nt.read(text);
         EXPECT_THROW((void)x3cos::narrowToDouble(v), EOverflow) << text;
+        EXPECT_THROW((void)nt.readDouble(text), EOverflow) << text;
     }
-    for (const char* text : {"1e-400", "-1e-400", "2e-324"}) {
-        const double d = x3cos::narrowToDouble(nt.read(text));
-        EXPECT_EQ(d, 0.0) << text;
-        EXPECT_EQ(std::signbit(d), text[0] == '-') << text;
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"2e-324", 0.0},
+        {"0.1", 0.1},
+        {"-0", -0.0},
+        {"1.7976931348623158e308", DBL_MAX},
+        {"4.9406564584124654e-324", 0x1p-1074},
+    };
+    for (const auto& c : cases) {
+        for (const double d : {x3cos::narrowToDouble(nt.read(c.text)), nt.readDouble(c.text)}) {
+            EXPECT_EQ(d, c.expected) << c.text;
+            EXPECT_EQ(std::signbit(d), std::signbit(c.expected)) << c.text;
+        }
     }
-    EXPECT_EQ(x3cos::narrowToDouble(nt.read("1.7976931348623158e308")), DBL_MAX);
-    EXPECT_EQ(x3cos::narrowToDouble(nt.read("4.9406564584124654e-324")), 0x1p-1074);
+    // A text that is no number is an EConvertError before any range is looked at.
+    for (const char* text : {"", "1e400x", "--1e400"}) {
+        try {
+            (void)nt.readDouble(text);
+            ADD_FAILURE() << "no error for \"" << text << '"';
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid floating point value") << text;
+        }
+    }
 }
 
 } // namespace

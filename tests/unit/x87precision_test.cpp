@@ -65,7 +65,7 @@ void doWork(Work& w)
     const x3cos::NumberText text;
     for (std::size_t i = 0; i != kTexts.size(); ++i) {
         w.read[i] = text.read(kTexts[i]);
-        w.narrowed[i] = x3cos::narrowToDouble(text.read(kTexts[i]));
+        w.narrowed[i] = text.readDouble(kTexts[i]);
     }
     w.afterReading = controlWord();
     try {
