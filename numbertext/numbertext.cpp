@@ -349,7 +349,7 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
                                           number.negative);
 }
 
-// Stages 3 to 6 of readText below, out of line: the common text's code stays small.
+// Stages 3 to 6 of valueOf() below, out of line: the common text's code stays small.
 [[gnu::noinline]] Extended laterStages(std::string_view text, const ParsedNumber& number)
 {
     if (number.significantDigits == 0)
@@ -379,14 +379,11 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
 //      texts.
 //   5. The exact big-integer arithmetic.
 //   6. A value beyond the extended range throws, as a text that is no number.
+// Stage 1 is parse(); valueOf() runs stages 2 to 6 on what it found.
 // (Inlined into read(), which GCC would otherwise not do now that read()
 // can call itself again.)
-[[gnu::always_inline]] inline Extended readText(std::string_view text, char32_t separator)
+[[gnu::always_inline]] inline Extended valueOf(std::string_view text, const ParsedNumber& number)
 {
-    const Utf8Char separatorText(separator);
-    ParsedNumber number;
-    if (!parse(text, separatorText.view(), number))
-        throwNotANumber(text);
     if (number.isCommon() && number.significantDigits != 0) {
         std::uint64_t w = number.significand;
         std::int64_t k = powerOfTen(number);
@@ -400,6 +397,42 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
             return exactPowerProduct(w, k, number.negative);
     }
     return laterStages(text, number);
+}
+
+[[gnu::always_inline]] inline ParsedNumber parsed(std::string_view text, char32_t separator)
+{
+    const Utf8Char separatorText(separator);
+    ParsedNumber number;
+    if (!parse(text, separatorText.view(), number))
+        throwNotANumber(text);
+    return number;
+}
+
+// Reading to a double: the value above, rounded to a double, with the x87
+// unit's setting looked at only where the unit computes. Stage 2a runs on
+// the unit where it is set up (the usual case; one look at the control
+// word); stage 2b's value is rounded to the double in integer arithmetic (the
+// same double: 2b's value is the correctly rounded one, as 2a's is), so the
+// common text needs no setting of the unit; the rest goes through valueOf()
+// with the unit set up.
+[[gnu::noinline]] double laterStagesAsDouble(std::string_view text, const ParsedNumber& number)
+{
+    return X87Precision::run([text, &number] { return valueOf(text, number).toDouble(); });
+}
+
+[[gnu::always_inline]] inline double doubleOf(std::string_view text, const ParsedNumber& number)
+{
+    if (number.isCommon() && number.significantDigits != 0) {
+        std::uint64_t w = number.significand;
+        std::int64_t k = powerOfTen(number);
+        foldIntoSignificand(w, number.significantDigits, k);
+        if (kExactPowersFirst && isExactPower(k) && X87Precision::ready())
+            return exactPowerProduct(w, k, number.negative).toDouble();
+        const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
+        if (parts.h != 0)
+            return ExtendedFormat::toDouble(number.negative, parts.h, parts.e);
+    }
+    return laterStagesAsDouble(text, number);
 }
 
 // ---------------------------------------------------------------------------
@@ -534,17 +567,15 @@ void layOutScientific(TextBuilder& out, const WrittenDigits& d, std::string_view
 Extended NumberText::read(std::string_view text) const
 {
     // Once more with the x87 unit set up where the thread has another
-    // setting: readText() stays written once, inlined here.
+    // setting: the stages stay written once, inlined here.
     if (!X87Precision::ready()) [[unlikely]]
         return X87Precision::inSetting([this, text] { return read(text); });
-    return readText(text, m_separator);
+    return valueOf(text, parsed(text, m_separator));
 }
 
 double NumberText::readDouble(std::string_view text) const
 {
-    if (!X87Precision::ready()) [[unlikely]]
-        return X87Precision::inSetting([this, text] { return readDouble(text); });
-    const double d = readText(text, m_separator).toDouble();
+    const double d = doubleOf(text, parsed(text, m_separator));
     if (std::isinf(d))
         detail::throwNarrowingOverflow();
     return d;

@@ -39,9 +39,9 @@ public:
     // number or whose value is beyond the extended range.
     Extended read(std::string_view text) const;
     // The same value as the double it is stored in, rounded to nearest:
-    // narrowToDouble(read(text)), with the x87 unit's setting looked at once
-    // for both. Throws EConvertError as read() does, then EOverflow when the
-    // value lies beyond the double range.
+    // narrowToDouble(read(text)), in one call that sets up the x87 unit
+    // only where a text needs it. Throws EConvertError as read() does, then
+    // EOverflow when the value lies beyond the double range.
     double readDouble(std::string_view text) const;
 
     // General format with 15 significant digits, in two steps: the digits

@@ -227,6 +227,50 @@ struct ExtendedFormat {
         return {h, signExponentOf(negative, e)};
     }
 
+    // m * 2^e (m's top bit set, any e) rounded once to nearest-even to a
+    // double, negated if asked: infinite beyond the double range, a signed
+    // zero below half its smallest subnormal.
+    //   toDouble(false, kTopBit, -64)                 -> 0.5
+    //   toDouble(false, kTopBit | (1u << 10), -63)    -> 1 (a tie: to even)
+    //   toDouble(true, kTopBit, 1024 - 63)            -> -inf
+    static constexpr double toDouble(bool negative, std::uint64_t m, std::int64_t e) noexcept
+    {
+        const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+        // Doubles: h * 2^he with 2^52 <= h < 2^53 and -1074 <= he <= 971, or
+        // subnormal: h < 2^52 and he = -1074.
+        std::int64_t he = e + 11;
+        std::uint64_t h = m >> 11;
+        std::uint64_t rest = m << 53; // the 11 bits below h, at the top
+        if (he < -1074) {
+            const std::int64_t shift = -1074 - he;
+            if (shift >= 64) { // below half the smallest subnormal: h < 2^53
+                rest = 1;
+                h = 0;
+            } else {
+                const auto s = static_cast<unsigned>(shift);
+                const std::uint64_t out = h & ((std::uint64_t{1} << s) - 1);
+                rest = (out << (64 - s)) | (rest >> s) | ((rest & ((std::uint64_t{1} << s) - 1)) != 0 ? 1u : 0u);
+                h >>= s;
+            }
+            he = -1074;
+        }
+        constexpr std::uint64_t halfway = std::uint64_t{1} << 63;
+        if (rest > halfway || (rest == halfway && (h & 1) != 0)) {
+            if (++h == std::uint64_t{1} << 53) {
+                h >>= 1;
+                ++he;
+            }
+        }
+        if (h == 0)
+            return std::bit_cast<double>(sign);
+        if (he > 971)
+            return std::bit_cast<double>(sign | 0x7FF0000000000000u);
+        if (h < std::uint64_t{1} << 52)
+            return std::bit_cast<double>(sign | h);
+        const auto biased = static_cast<std::uint64_t>(he + 52 + 1023);
+        return std::bit_cast<double>(sign | (biased << 52) | (h & ((std::uint64_t{1} << 52) - 1)));
+    }
+
     // Adds one unit in the last place of h * 2^e. h can be all ones, and
     // then the carry goes out of its 64 bits into the exponent.
     static constexpr void addOneUnit(std::uint64_t& h, std::int64_t& e) noexcept

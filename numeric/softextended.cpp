@@ -260,40 +260,8 @@ double SoftExtended::toDouble() const noexcept
     }
     if (isZero())
         return std::bit_cast<double>(sign);
-    // Doubles: h * 2^he with 2^52 <= h < 2^53 and -1074 <= he <= 971, or
-    // subnormal: h < 2^52 and he = -1074.
     const Unpacked x = unpack(*this);
-    std::int64_t he = x.e + 11;
-    std::uint64_t h = x.m >> 11;
-    std::uint64_t rest = x.m << 53; // the 11 bits below h, at the top
-    if (he < -1074) {
-        const std::int64_t shift = -1074 - he;
-        if (shift >= 64) { // below half the smallest subnormal: h < 2^53
-            rest = 1;
-            h = 0;
-        } else {
-            const auto s = static_cast<unsigned>(shift);
-            const std::uint64_t out = h & ((std::uint64_t{1} << s) - 1);
-            rest = (out << (64 - s)) | (rest >> s) | ((rest & ((std::uint64_t{1} << s) - 1)) != 0 ? 1u : 0u);
-            h >>= s;
-        }
-        he = -1074;
-    }
-    constexpr std::uint64_t halfway = std::uint64_t{1} << 63;
-    if (rest > halfway || (rest == halfway && (h & 1) != 0)) {
-        if (++h == std::uint64_t{1} << 53) {
-            h >>= 1;
-            ++he;
-        }
-    }
-    if (h == 0)
-        return std::bit_cast<double>(sign);
-    if (he > 971)
-        return std::bit_cast<double>(sign | 0x7FF0000000000000u);
-    if (h < std::uint64_t{1} << 52)
-        return std::bit_cast<double>(sign | h);
-    const auto biased = static_cast<std::uint64_t>(he + 52 + 1023);
-    return std::bit_cast<double>(sign | (biased << 52) | (h & ((std::uint64_t{1} << 52) - 1)));
+    return ExtendedFormat::toDouble(signbit(), x.m, x.e);
 }
 
 } // namespace x3cos

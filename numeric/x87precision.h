@@ -32,9 +32,13 @@ public:
     // The two halves of run(): whether the unit is set up so, and work()
     // between setting it up and giving the setting back (for an entry point
     // that calls itself again that way, so that its body is compiled once).
-#ifdef X3COS_EXTENDED_ON_X87
+#if defined(X3COS_EXTENDED_ON_X87) && defined(X3COS_X87_UNCHECKED)
+    // (the benchmarks' build that measures what the look costs)
+    static constexpr bool ready() noexcept { return true; }
+#elif defined(X3COS_EXTENDED_ON_X87)
     static bool ready() noexcept { return (controlWord() & kControlBits) == kWanted; }
-
+#endif
+#ifdef X3COS_EXTENDED_ON_X87
     // The compiler does not know that the control word governs the
     // arithmetic: the work's captures are made to look changed by the
     // setting (so nothing is computed from them before it), and its result

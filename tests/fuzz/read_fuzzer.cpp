@@ -148,17 +148,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("wrong value", input.separator, text,
              "got " + x3cos::test::hexOf(value) + ", MPFR " + x3cos::test::hexOf(expected));
 
-    // Stored as a double: rounded once, or "Floating point overflow".
+    // Stored as a double: rounded once more, or "Floating point overflow";
+    // by narrowToDouble() and by readDouble() in one call.
     auto dbl = x3cos::test::MpfrFormat::binary64();
     const bool fits = dbl.fromLongDouble(value);
-    try {
-        const double stored = x3cos::narrowToDouble(x3cos::test::extendedOf(value));
-        const double want = mpfr_get_d(dbl.get(), MPFR_RNDN);
-        if (!fits || !sameBytes(&stored, &want, sizeof stored))
-            fail("wrong double", input.separator, text, x3cos::test::hexOf(value));
-    } catch (const x3cos::EOverflow& error) {
-        if (fits || std::strcmp(error.what(), "Floating point overflow") != 0)
-            fail("wrong overflow", input.separator, text, x3cos::test::hexOf(value) + " " + error.what());
-    }
+    const double want = mpfr_get_d(dbl.get(), MPFR_RNDN);
+    const auto check = [&](const char* how, auto store) {
+        try {
+            const double stored = store();
+            if (!fits || !sameBytes(&stored, &want, sizeof stored))
+                fail("wrong double", input.separator, text, std::string(how) + " " + x3cos::test::hexOf(value));
+        } catch (const x3cos::EOverflow& error) {
+            if (fits || std::strcmp(error.what(), "Floating point overflow") != 0)
+                fail("wrong overflow", input.separator, text,
+                     std::string(how) + " " + x3cos::test::hexOf(value) + " " + error.what());
+        }
+    };
+    check("narrowToDouble", [&] { return x3cos::narrowToDouble(x3cos::test::extendedOf(value)); });
+    check("readDouble", [&] { return reader.readDouble(text); });
     return 0;
 }

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -124,6 +127,43 @@ TEST(UInt128, CountlZeroWideProductAndBitsFrom)
     EXPECT_EQ(halves(x3cos::bits128From(z, 64)), (Halves{0xBBBBBBBBBBBBBBBBu, 0xCCCCCCCCCCCCCCCCu}));
     EXPECT_EQ(halves(x3cos::bits128From(z, 124)), (Halves{0xAAAAAAAAAAAAAAABu, 0xBBBBBBBBBBBBBBBCu}));
     EXPECT_EQ(halves(x3cos::bits128From(z, 128)), (Halves{0xAAAAAAAAAAAAAAAAu, 0xBBBBBBBBBBBBBBBBu}));
+}
+
+// Rounding m * 2^e to a double: the header's examples first, then the
+// edges of the double range, the subnormals and a carry into the exponent.
+TEST(ExtendedFormat, ToDouble)
+{
+    constexpr std::uint64_t top = std::uint64_t{1} << 63;
+    constexpr std::uint64_t doubleOnes = ((std::uint64_t{1} << 53) - 1) << 11; // 53 ones, then zeros
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        bool negative;
+        std::uint64_t m;
+        std::int64_t e;
+        double expected;
+    } cases[] = {
+        {"0.5", false, top, -64, 0.5},
+        {"1 + 2^-53, a tie: to even", false, top | (1u << 10), -63, 1.0},
+        {"-2^1024", true, top, 1024 - 63, -inf},
+        {"1 + 3 * 2^-53, a tie: to even, up", false, top | (3u << 10), -63, 1.0 + 0x1p-51},
+        {"just above a tie", false, top | (1u << 10) | 1, -63, 1.0 + 0x1p-52},
+        {"just below 2: the carry", false, kOnes, -63, 2.0},
+        {"DBL_MAX", false, doubleOnes, 960, DBL_MAX},
+        {"DBL_MAX and half an ulp: a tie, to even, up", false, doubleOnes | (1u << 10), 960, inf},
+        {"just below that", true, doubleOnes | ((1u << 10) - 1), 960, -DBL_MAX},
+        {"the smallest normal double", false, top, -1022 - 63, 0x1p-1022},
+        {"the smallest subnormal", false, top, -1074 - 63, 0x1p-1074},
+        {"half of it: a tie, to even", true, top, -1075 - 63, -0.0},
+        {"just above half of it", false, top | 1, -1075 - 63, 0x1p-1074},
+        {"3 * 2^-1075: a tie, to even", false, top | (top >> 1), -1074 - 63, 0x1p-1073},
+        {"far below", true, top, -5000, -0.0},
+    };
+    for (const auto& c : cases) {
+        const double d = ExtendedFormat::toDouble(c.negative, c.m, c.e);
+        EXPECT_EQ(d, c.expected) << c.what;
+        EXPECT_EQ(std::signbit(d), std::signbit(c.expected)) << c.what;
+    }
 }
 
 // The header's table of the layout, and the packing of rounded parts.

@@ -252,7 +252,8 @@ TEST_F(Oracle, ExactReadingPath)
 }
 
 // The limits of the double and extended formats, and the decimals on and
-// around their rounding boundaries; narrowToDouble against MPFR as a double.
+// around their rounding boundaries; narrowToDouble and readDouble against
+// MPFR as a double.
 TEST_F(Oracle, LimitsAndBoundaries)
 {
     int failures = 0;
@@ -336,6 +337,17 @@ TEST_F(Oracle, LimitsAndBoundaries)
             const bool ok = inRange ? (!overflow && dbl.equals(d)) : overflow;
             if (!ok && ++failures <= 10)
                 ADD_FAILURE() << "narrowToDouble(" << text.substr(0, 60) << ")";
+            // The same in one call.
+            bool directOverflow = false;
+            double direct = 0;
+            try {
+                direct = m_nt.readDouble(text);
+            } catch (const EOverflow&) {
+                directOverflow = true;
+            }
+            const bool same = inRange ? (!directOverflow && dbl.equals(direct)) : directOverflow;
+            if (!same && ++failures <= 10)
+                ADD_FAILURE() << "readDouble(" << text.substr(0, 60) << ")";
         }
     }
     EXPECT_EQ(failures, 0);

@@ -588,7 +588,7 @@ TEST(NarrowToDouble, ThrowsBeyondTheDoubleRange)
 
 // The two ways to a stored double: read() then narrowToDouble(), and
 // readDouble() in one call. Both give the same double or the same error.
-TEST(NarrowToDouble, ValuesReadBeyondTheDoubleRange)
+TEST(ReadDouble, SameAsReadThenNarrowToDouble)
 {
     const NumberText nt;
     for (const char* text : {"1e400", "1E0500", "-1e309", "1.7976931348623159e308"}) {
@@ -607,6 +607,11 @@ TEST(NarrowToDouble, ValuesReadBeyondTheDoubleRange)
         {"-0", -0.0},
         {"1.7976931348623158e308", DBL_MAX},
         {"4.9406564584124654e-324", 0x1p-1074},
+        // Read as (2^53 + 1) * 2^103 and (2^53 + 3) * 2^103 exactly, ties
+        // of the double, so to even; the texts' own nearest double is
+        // 0x1.0000000000001p156 for both.
+        {"9.134385233318144253e+46", 0x1p156},
+        {"9.134385233318146281e+46", 0x1.0000000000002p156},
     };
     for (const auto& c : cases) {
         for (const double d : {x3cos::narrowToDouble(nt.read(c.text)), nt.readDouble(c.text)}) {

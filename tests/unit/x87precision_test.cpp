@@ -42,9 +42,11 @@ void setControlWord(std::uint16_t cw)
 }
 
 // Texts for each reading path: the 64-bit one (small powers of ten, the
-// fast path), a long one and one far out (the exact path).
-constexpr std::array kTexts = {"0.1", "0.3", "2.5E-7", "1E23", "123456789.987654321", "3.14159265358979323846264338",
-                               "1E-4000", "6.02214076E23"};
+// fast path), a long one and one far out (the exact path). 4.91E-6 is
+// rounded twice on its way to a double (to 64 bits, then to 53), which
+// gives another double than one rounding at 53-bit precision would.
+constexpr std::array kTexts = {"0.1",     "0.3",    "2.5E-7",        "1E23", "123456789.987654321", "3.14159265358979323846264338",
+                               "1E-4000", "4.91E-6", "6.02214076E23"};
 
 // What a thread computes, and its control word around the work.
 struct Work {
@@ -100,8 +102,10 @@ void expectRight(const Work& w, std::uint16_t threadsWord)
         ASSERT_TRUE(ext.fromDecimal(kTexts[i]));
         EXPECT_TRUE(ext.equals(x3cos::test::longDoubleOf(w.read[i])))
             << kTexts[i] << " read as " << x3cos::test::hexOf(x3cos::test::longDoubleOf(w.read[i]));
+        // The double: MPFR's extended value rounded once more.
+        const long double extended = ext.toLongDouble();
         auto binary64 = MpfrFormat::binary64();
-        ASSERT_TRUE(binary64.fromDecimal(kTexts[i]));
+        ASSERT_TRUE(binary64.fromLongDouble(extended));
         EXPECT_EQ(w.narrowed[i], mpfr_get_d(binary64.get(), MPFR_RNDN)) << kTexts[i];
     }
     EXPECT_EQ(hex(x3cos::detail::bitsOf(w.read[0]).significand), "cccccccccccccccd") << "0.1";
