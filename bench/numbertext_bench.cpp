@@ -6,6 +6,7 @@
 
 #include "numbertext.h"
 #include "opaque.h"
+#include "x87variant.h"
 #include "splitmix.h"
 
 #include <benchmark/benchmark.h>
@@ -105,6 +106,23 @@ void BM_ReadNumberText(benchmark::State& state)
     state.counters["texts"] = static_cast<double>(mix.size());
 }
 BENCHMARK(BM_ReadNumberText);
+
+// The same through x87variant.h's call, with the look at the x87 unit's
+// setting and without it.
+template <double (*readDouble)(std::string_view)>
+void BM_ReadX87Setting(benchmark::State& state)
+{
+    const std::vector<std::string>& mix = readingMix();
+    for (auto _ : state) {
+        for (const std::string& s : mix) {
+            double d = readDouble(s);
+            opaque(d);
+        }
+    }
+    state.counters["texts"] = static_cast<double>(mix.size());
+}
+BENCHMARK(BM_ReadX87Setting<x3cos::bench::readDouble>)->Name("BM_ReadX87Checked");
+BENCHMARK(BM_ReadX87Setting<x3cos_unchecked::bench::readDouble>)->Name("BM_ReadX87Unchecked");
 
 void BM_ReadFromChars(benchmark::State& state)
 {

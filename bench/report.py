@@ -324,23 +324,16 @@ def measure(results):
                     "vs on the x87 unit", ns(portable_read), ns(per_text["BM_ReadNumberText"]),
                     portable_read / per_text["BM_ReadNumberText"], 3.0)
 
-    # 10: the x87 unit's setting looked at, against taken as right (five
-    # pairs, one after the other; the median of the pairs' ratios)
-    pairs = sorted({int(name.rsplit("-", 1)[1].split(".")[0]) for name in os.listdir(results)
-                    if name.startswith("x87-checked-root-") and name.endswith(".json")})
-    if not pairs:
-        sys.exit(f"report.py: no x87-checked-root-N.json in {results}")
-    for program, benchmark, what in (("root", "BM_Bisect", "Root search (0, 1, 0.0001)"),
-                                     ("numbertext", "BM_ReadNumberText", f"Reading a field's text ({count} texts), per text,")):
-        checked = [gbench_medians(os.path.join(results, f"x87-checked-{program}-{p}.json"))[benchmark] for p in pairs]
-        unchecked = [gbench_medians(os.path.join(results, f"x87-unchecked-{program}-{p}.json"))[benchmark]
-                     for p in pairs]
-        per = (lambda m: m["ns"] / m["texts"]) if benchmark == "BM_ReadNumberText" else (lambda m: m["ns"])
-        ratios = [per(c) / per(u) for c, u in zip(checked, unchecked)]
-        table.ratio_row(f"10. {what} with the x87 unit's setting looked at vs taken as right "
-                        f"(median of {len(pairs)} pairs)",
-                        ns(statistics.median(per(c) for c in checked)),
-                        ns(statistics.median(per(u) for u in unchecked)), statistics.median(ratios), 1.02)
+    # 10: the x87 unit's setting looked at, against taken as right, in the
+    # same programs, interleaved
+    checked_root = root["BM_BisectX87Checked"]["ns"]
+    unchecked_root = root["BM_BisectX87Unchecked"]["ns"]
+    table.ratio_row("10. Root search (0, 1, 0.0001) with the x87 unit's setting looked at vs taken as right",
+                    ns(checked_root), ns(unchecked_root), checked_root / unchecked_root, 1.02)
+    checked_read = per_text["BM_ReadX87Checked"]
+    unchecked_read = per_text["BM_ReadX87Unchecked"]
+    table.ratio_row(f"10. Reading a field's text ({count} texts), per text, with the x87 unit's setting looked at "
+                    "vs taken as right", ns(checked_read), ns(unchecked_read), checked_read / unchecked_read, 1.02)
 
     return table
 

@@ -7,6 +7,7 @@
 #include "bisection.h"
 #include "opaque.h"
 #include "studiedfunction.h"
+#include "x87variant.h"
 
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_errno.h>
@@ -50,6 +51,28 @@ void BM_Bisect(benchmark::State& state)
     state.counters["halvings"] = halvings;
 }
 BENCHMARK(BM_Bisect);
+
+// The same through x87variant.h's call, with the look at the x87 unit's
+// setting and without it.
+template <void (*bisect)(double, double, double, double&, int&)>
+void BM_BisectX87Setting(benchmark::State& state)
+{
+    double a = typicalA;
+    double b = typicalB;
+    double tolerance = typicalTolerance;
+    int halvings = 0;
+    for (auto _ : state) {
+        opaque(a);
+        opaque(b);
+        opaque(tolerance);
+        double root = 0;
+        bisect(a, b, tolerance, root, halvings);
+        opaque(root);
+    }
+    state.counters["halvings"] = halvings;
+}
+BENCHMARK(BM_BisectX87Setting<x3cos::bench::bisect>)->Name("BM_BisectX87Checked");
+BENCHMARK(BM_BisectX87Setting<x3cos_unchecked::bench::bisect>)->Name("BM_BisectX87Unchecked");
 
 // GSL's bisection on the same interval, stopping as soon as the interval
 // test is met with epsabs = twice the tolerance (epsrel 0): the width below

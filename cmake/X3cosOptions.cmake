@@ -18,14 +18,6 @@ option(X3COS_PORTABLE_EXTENDED "Use the software extended format on x86 too" OFF
 #   in place of the compiler's unsigned __int128, for compilers without it
 #   (MSVC); the same results
 option(X3COS_NO_INT128 "Use x3cos's own 128-bit integer type instead of unsigned __int128" OFF)
-#   for the benchmarks only: the x87 unit's setting taken as right without a
-#   look (numeric/x87precision.h), to measure what looking costs; wrong
-#   results in a thread with another setting
-option(X3COS_X87_UNCHECKED "Benchmarks only: do not check the x87 unit's setting" OFF)
-if(X3COS_X87_UNCHECKED AND (X3COS_BUILD_GUI OR X3COS_BUILD_TESTS))
-  message(FATAL_ERROR "X3COS_X87_UNCHECKED is for the benchmarks alone: "
-                      "build with -DX3COS_BUILD_GUI=OFF -DX3COS_BUILD_TESTS=OFF")
-endif()
 #   the window: on X11 it asks the window manager for its frame through
 #   libxcb (ui/x11frameextents.cpp); without it the window fits its frame
 #   from what Qt reports, as on Wayland. On by default where pkg-config finds

@@ -28,13 +28,6 @@ echo "Building the software extended format's benchmarks in $portable"
 cmake -S . -B "$portable" -DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON -DX3COS_PORTABLE_EXTENDED=ON \
   -DX3COS_BUILD_GUI=OFF -DX3COS_BUILD_TESTS=OFF >/dev/null
 cmake --build "$portable" -j"$(nproc)" --target root_bench numbertext_bench >/dev/null
-# The same once more with the x87 unit's setting taken as right without a
-# look, to measure what looking costs.
-unchecked=${X3COS_BENCH_UNCHECKED_BUILD_DIR:-build-bench-unchecked}
-echo "Building the benchmarks without the x87 setting's check in $unchecked"
-cmake -S . -B "$unchecked" -DCMAKE_BUILD_TYPE=Release -DX3COS_BUILD_BENCH=ON -DX3COS_X87_UNCHECKED=ON \
-  -DX3COS_BUILD_GUI=OFF -DX3COS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$unchecked" -j"$(nproc)" --target root_bench numbertext_bench >/dev/null
 
 all_results=$build/bench-results
 rm -rf "$all_results"
@@ -63,17 +56,6 @@ run_once() {
   gbench numbertext numbertext_bench
   bench_build=$portable gbench root-portable root_bench --benchmark_filter='^BM_Bisect$'
   bench_build=$portable gbench numbertext-portable numbertext_bench --benchmark_filter='^BM_ReadNumberText$'
-  # The x87 setting's check: with and without, one after the other, five
-  # times, for the root search and the reading.
-  for pair in 1 2 3 4 5; do
-    for variant in checked unchecked; do
-      local dir=$build
-      [[ $variant == unchecked ]] && dir=$unchecked
-      bench_build=$dir gbench "x87-$variant-root-$pair" root_bench --benchmark_filter='^BM_Bisect$' --benchmark_repetitions=5
-      bench_build=$dir gbench "x87-$variant-numbertext-$pair" numbertext_bench --benchmark_filter='^BM_ReadNumberText$' \
-        --benchmark_repetitions=5
-    done
-  done
   QT_QPA_PLATFORM=offscreen gbench graph graph_bench
 
   echo "Running the first click, the session and the start-up (offscreen)"
