@@ -34,7 +34,10 @@ double gslStudiedFunction(double x, void*)
     return static_cast<double>(lx * lx * lx - cosl(lx));
 }
 
-void BM_Bisect(benchmark::State& state)
+// The search on the typical inputs, hidden from the optimiser each time;
+// search(a, b, tolerance, halvings) hides its result too.
+template <class Search>
+void timeSearch(benchmark::State& state, Search search)
 {
     double a = typicalA;
     double b = typicalB;
@@ -44,11 +47,18 @@ void BM_Bisect(benchmark::State& state)
         opaque(a);
         opaque(b);
         opaque(tolerance);
+        search(a, b, tolerance, halvings);
+    }
+    state.counters["halvings"] = halvings;
+}
+
+void BM_Bisect(benchmark::State& state)
+{
+    timeSearch(state, [](double a, double b, double tolerance, int& halvings) {
         x3cos::Bisection r = x3cos::bisect(a, b, tolerance);
         opaque(r);
         halvings = r.halvings;
-    }
-    state.counters["halvings"] = halvings;
+    });
 }
 BENCHMARK(BM_Bisect);
 
@@ -57,19 +67,11 @@ BENCHMARK(BM_Bisect);
 template <void (*bisect)(double, double, double, double&, int&)>
 void BM_BisectX87Setting(benchmark::State& state)
 {
-    double a = typicalA;
-    double b = typicalB;
-    double tolerance = typicalTolerance;
-    int halvings = 0;
-    for (auto _ : state) {
-        opaque(a);
-        opaque(b);
-        opaque(tolerance);
+    timeSearch(state, [](double a, double b, double tolerance, int& halvings) {
         double root = 0;
         bisect(a, b, tolerance, root, halvings);
         opaque(root);
-    }
-    state.counters["halvings"] = halvings;
+    });
 }
 BENCHMARK(BM_BisectX87Setting<x3cos::bench::bisect>)->Name("BM_BisectX87Checked");
 BENCHMARK(BM_BisectX87Setting<x3cos_unchecked::bench::bisect>)->Name("BM_BisectX87Unchecked");

@@ -349,7 +349,7 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
                                           number.negative);
 }
 
-// Stages 3 to 6 of valueOf() below, out of line: the common text's code stays small.
+// Stages 3 to 6 of readText() below, out of line: the common text's code stays small.
 [[gnu::noinline]] Extended laterStages(std::string_view text, const ParsedNumber& number)
 {
     if (number.significantDigits == 0)
@@ -361,6 +361,43 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
         throwNotANumber(text);
     return rebuilt(r.value);
 }
+
+// What a reading gives, at the ends of the stages below: the extended value
+// (read(), which runs with the x87 unit set up), or the double it is stored
+// in (readDouble(), which sets the unit up only where a text needs it).
+struct ToExtended {
+    using Value = Extended;
+    static constexpr bool unitReady() noexcept { return true; }
+    static Extended of(Extended v) noexcept { return v; }
+    static Extended ofNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
+    {
+        return fromNormalParts(negative, h, e);
+    }
+    static Extended ofLaterStages(std::string_view text, const ParsedNumber& number)
+    {
+        return laterStages(text, number);
+    }
+};
+
+struct ToDouble {
+    using Value = double;
+    // Stage 2a only where the unit computes as defined (one look at its
+    // control word) ...
+    static bool unitReady() noexcept { return X87Precision::ready(); }
+    static double of(Extended v) noexcept { return v.toDouble(); }
+    // ... stage 2b's value rounded in integer arithmetic (the same double:
+    // 2b's value is the correctly rounded one, as 2a's is), so that the
+    // common text needs no setting of the unit ...
+    static double ofNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
+    {
+        return ExtendedFormat::toDouble(negative, h, e);
+    }
+    // ... and the rest with the unit set up.
+    [[gnu::noinline]] static double ofLaterStages(std::string_view text, const ParsedNumber& number)
+    {
+        return X87Precision::run([text, &number] { return laterStages(text, number).toDouble(); });
+    }
+};
 
 // Reading: every stage in order; the first that decides gives the value,
 // rounded once from the exact value of the text.
@@ -379,60 +416,28 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
 //      texts.
 //   5. The exact big-integer arithmetic.
 //   6. A value beyond the extended range throws, as a text that is no number.
-// Stage 1 is parse(); valueOf() runs stages 2 to 6 on what it found.
-// (Inlined into read(), which GCC would otherwise not do now that read()
-// can call itself again.)
-[[gnu::always_inline]] inline Extended valueOf(std::string_view text, const ParsedNumber& number)
-{
-    if (number.isCommon() && number.significantDigits != 0) {
-        std::uint64_t w = number.significand;
-        std::int64_t k = powerOfTen(number);
-        foldIntoSignificand(w, number.significantDigits, k);
-        if (kExactPowersFirst && isExactPower(k))
-            return exactPowerProduct(w, k, number.negative);
-        const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
-        if (parts.h != 0)
-            return fromNormalParts(number.negative, parts.h, parts.e);
-        if (!kExactPowersFirst && isExactPower(k))
-            return exactPowerProduct(w, k, number.negative);
-    }
-    return laterStages(text, number);
-}
-
-[[gnu::always_inline]] inline ParsedNumber parsed(std::string_view text, char32_t separator)
+// (Inlined into read() and readDouble(); GCC would otherwise not inline it
+// now that read() can call itself again.)
+template <class To>
+[[gnu::always_inline]] inline typename To::Value readText(std::string_view text, char32_t separator)
 {
     const Utf8Char separatorText(separator);
     ParsedNumber number;
     if (!parse(text, separatorText.view(), number))
         throwNotANumber(text);
-    return number;
-}
-
-// Reading to a double: the value above, rounded to a double, with the x87
-// unit's setting looked at only where the unit computes. Stage 2a runs on
-// the unit where it is set up (the usual case; one look at the control
-// word); stage 2b's value is rounded to the double in integer arithmetic (the
-// same double: 2b's value is the correctly rounded one, as 2a's is), so the
-// common text needs no setting of the unit; the rest goes through valueOf()
-// with the unit set up.
-[[gnu::noinline]] double laterStagesAsDouble(std::string_view text, const ParsedNumber& number)
-{
-    return X87Precision::run([text, &number] { return valueOf(text, number).toDouble(); });
-}
-
-[[gnu::always_inline]] inline double doubleOf(std::string_view text, const ParsedNumber& number)
-{
     if (number.isCommon() && number.significantDigits != 0) {
         std::uint64_t w = number.significand;
         std::int64_t k = powerOfTen(number);
         foldIntoSignificand(w, number.significantDigits, k);
-        if (kExactPowersFirst && isExactPower(k) && X87Precision::ready())
-            return exactPowerProduct(w, k, number.negative).toDouble();
+        if (kExactPowersFirst && isExactPower(k) && To::unitReady())
+            return To::of(exactPowerProduct(w, k, number.negative));
         const detail::NormalParts parts = detail::decimalToNormalFast(w, k);
         if (parts.h != 0)
-            return ExtendedFormat::toDouble(number.negative, parts.h, parts.e);
+            return To::ofNormalParts(number.negative, parts.h, parts.e);
+        if (!kExactPowersFirst && isExactPower(k))
+            return To::of(exactPowerProduct(w, k, number.negative));
     }
-    return laterStagesAsDouble(text, number);
+    return To::ofLaterStages(text, number);
 }
 
 // ---------------------------------------------------------------------------
@@ -570,12 +575,12 @@ Extended NumberText::read(std::string_view text) const
     // setting: the stages stay written once, inlined here.
     if (!X87Precision::ready()) [[unlikely]]
         return X87Precision::inSetting([this, text] { return read(text); });
-    return valueOf(text, parsed(text, m_separator));
+    return readText<ToExtended>(text, m_separator);
 }
 
 double NumberText::readDouble(std::string_view text) const
 {
-    const double d = doubleOf(text, parsed(text, m_separator));
+    const double d = readText<ToDouble>(text, m_separator);
     if (std::isinf(d))
         detail::throwNarrowingOverflow();
     return d;

@@ -38,12 +38,17 @@ mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # Google Benchmark: every benchmark of a program repeated, the repetitions of
-# all of them interleaved in a random order, medians reported.
+# all of them interleaved in a random order, medians reported. Each program
+# is kept on one processor (X3COS_BENCH_CPU, the last one by default): on a
+# virtual machine one processor can be much slower than another for a while,
+# and a program moved between them gives its benchmarks medians from
+# different ones.
+bench_cpu=${X3COS_BENCH_CPU:-$(($(nproc) - 1))}
 gbench() {
   local name=$1 program=$2
   shift 2
   echo "Running $name"
-  "${bench_build:-$build}/bench/$program" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
+  taskset -c "$bench_cpu" "${bench_build:-$build}/bench/$program" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" \
     >"$results/$name.txt" 2>"$results/$name.log"
