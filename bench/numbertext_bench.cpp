@@ -5,6 +5,7 @@
 // (general format, 15 digits) and snprintf "%.15g" on the same doubles.
 
 #include "numbertext.h"
+#include "alternating.h"
 #include "opaque.h"
 #include "x87variant.h"
 #include "splitmix.h"
@@ -108,21 +109,22 @@ void BM_ReadNumberText(benchmark::State& state)
 BENCHMARK(BM_ReadNumberText);
 
 // The same through x87variant.h's call, with the look at the x87 unit's
-// setting and without it.
-template <double (*readDouble)(std::string_view)>
+// setting against without it, round by round.
 void BM_ReadX87Setting(benchmark::State& state)
 {
     const std::vector<std::string>& mix = readingMix();
-    for (auto _ : state) {
-        for (const std::string& s : mix) {
-            double d = readDouble(s);
-            opaque(d);
-        }
-    }
-    state.counters["texts"] = static_cast<double>(mix.size());
+    const auto readAll = [&mix](auto readDouble) {
+        return [&mix, readDouble] {
+            for (const std::string& s : mix) {
+                double d = readDouble(s);
+                opaque(d);
+            }
+        };
+    };
+    x3cos::bench::timeAlternating(state, static_cast<double>(mix.size()), readAll(&x3cos::bench::readDouble),
+                                  readAll(&x3cos_unchecked::bench::readDouble));
 }
-BENCHMARK(BM_ReadX87Setting<x3cos::bench::readDouble>)->Name("BM_ReadX87Checked");
-BENCHMARK(BM_ReadX87Setting<x3cos_unchecked::bench::readDouble>)->Name("BM_ReadX87Unchecked");
+BENCHMARK(BM_ReadX87Setting);
 
 void BM_ReadFromChars(benchmark::State& state)
 {

@@ -33,7 +33,7 @@ def gbench_medians(path):
     for b in data["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
             entry = {"ns": b["real_time"] * scale[b["time_unit"]]}
-            for key in ("halvings", "texts", "values", "points", "evaluations"):
+            for key in ("halvings", "texts", "values", "points", "evaluations", "ratio", "first_ns", "second_ns"):
                 if key in b:
                     entry[key] = b[key]
             medians[b["run_name"]] = entry
@@ -324,16 +324,12 @@ def measure(results):
                     "vs on the x87 unit", ns(portable_read), ns(per_text["BM_ReadNumberText"]),
                     portable_read / per_text["BM_ReadNumberText"], 3.0)
 
-    # 10: the x87 unit's setting looked at, against taken as right, in the
-    # same programs, interleaved
-    checked_root = root["BM_BisectX87Checked"]["ns"]
-    unchecked_root = root["BM_BisectX87Unchecked"]["ns"]
-    table.ratio_row("10. Root search (0, 1, 0.0001) with the x87 unit's setting looked at vs taken as right",
-                    ns(checked_root), ns(unchecked_root), checked_root / unchecked_root, 1.02)
-    checked_read = per_text["BM_ReadX87Checked"]
-    unchecked_read = per_text["BM_ReadX87Unchecked"]
-    table.ratio_row(f"10. Reading a field's text ({count} texts), per text, with the x87 unit's setting looked at "
-                    "vs taken as right", ns(checked_read), ns(unchecked_read), checked_read / unchecked_read, 1.02)
+    # 10: the x87 unit's setting looked at, against taken as right, timed
+    # against each other round by round (bench/alternating.h)
+    for figure, cost in (("Root search (0, 1, 0.0001)", root["BM_BisectX87Setting"]),
+                         (f"Reading a field's text ({count} texts), per text,", text["BM_ReadX87Setting"])):
+        table.ratio_row(f"10. {figure} with the x87 unit's setting looked at vs taken as right (median of the "
+                        "rounds' ratios)", ns(cost["first_ns"]), ns(cost["second_ns"]), cost["ratio"], 1.02)
 
     return table
 

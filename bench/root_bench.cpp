@@ -4,6 +4,7 @@
 // of the evaluations it makes, and its cost per halving as the tolerance
 // shrinks.
 
+#include "alternating.h"
 #include "bisection.h"
 #include "opaque.h"
 #include "studiedfunction.h"
@@ -63,18 +64,30 @@ void BM_Bisect(benchmark::State& state)
 BENCHMARK(BM_Bisect);
 
 // The same through x87variant.h's call, with the look at the x87 unit's
-// setting and without it.
-template <void (*bisect)(double, double, double, double&, int&)>
+// setting against without it, round by round (16 searches a round).
 void BM_BisectX87Setting(benchmark::State& state)
 {
-    timeSearch(state, [](double a, double b, double tolerance, int& halvings) {
-        double root = 0;
-        bisect(a, b, tolerance, root, halvings);
-        opaque(root);
-    });
+    constexpr int searches = 16;
+    const auto search = [](auto bisect) {
+        return [bisect] {
+            for (int i = 0; i != searches; ++i) {
+                double a = typicalA;
+                double b = typicalB;
+                double tolerance = typicalTolerance;
+                opaque(a);
+                opaque(b);
+                opaque(tolerance);
+                double root = 0;
+                int halvings = 0;
+                bisect(a, b, tolerance, root, halvings);
+                opaque(root);
+            }
+        };
+    };
+    x3cos::bench::timeAlternating(state, searches, search(&x3cos::bench::bisect),
+                                  search(&x3cos_unchecked::bench::bisect));
 }
-BENCHMARK(BM_BisectX87Setting<x3cos::bench::bisect>)->Name("BM_BisectX87Checked");
-BENCHMARK(BM_BisectX87Setting<x3cos_unchecked::bench::bisect>)->Name("BM_BisectX87Unchecked");
+BENCHMARK(BM_BisectX87Setting);
 
 // GSL's bisection on the same interval, stopping as soon as the interval
 // test is met with epsabs = twice the tolerance (epsrel 0): the width below
