@@ -326,6 +326,8 @@ def measure(results):
 
     # 10: the x87 unit's setting looked at, against taken as right, timed
     # against each other round by round (bench/alternating.h)
+    root = gbench_medians(os.path.join(results, "root.json"))
+    text = gbench_medians(os.path.join(results, "numbertext.json"))
     for figure, cost in (("Root search (0, 1, 0.0001)", root["BM_BisectX87Setting"]),
                          (f"Reading a field's text ({count} texts), per text,", text["BM_ReadX87Setting"])):
         table.ratio_row(f"10. {figure} with the x87 unit's setting looked at vs taken as right (median of the "

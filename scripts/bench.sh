@@ -6,7 +6,7 @@
 # The raw results (Google Benchmark JSON, whole-process runs, logs) are kept
 # in build-bench/bench-results/run-1, run-2 and run-3: the table comes from
 # three whole runs, one after the other, each row's ratio the median of the
-# three. Takes about 11 minutes.
+# three. Takes about 13 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
