@@ -39,11 +39,12 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 # Google Benchmark: every benchmark of a program repeated, the repetitions of
 # all of them interleaved in a random order, medians reported. Each program
-# is kept on one processor (X3COS_BENCH_CPU, the last one by default): on a
+# is kept on one processor (X3COS_BENCH_CPU, by default the last one this
+# process may use): on a
 # virtual machine one processor can be much slower than another for a while,
 # and a program moved between them gives its benchmarks medians from
 # different ones.
-bench_cpu=${X3COS_BENCH_CPU:-$(($(nproc) - 1))}
+bench_cpu=${X3COS_BENCH_CPU:-$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')}
 gbench() {
   local name=$1 program=$2
   shift 2

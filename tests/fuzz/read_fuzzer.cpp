@@ -139,6 +139,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string message = "'" + std::string(text) + "' is not a valid floating point value";
         if (error.message() != message || std::strcmp(error.what(), message.c_str()) != 0)
             fail("wrong message", input.separator, text, "got " + escaped(error.message()));
+        // readDouble refuses it the same way, before any double range
+        try {
+            (void)reader.readDouble(text);
+            fail("readDouble took a text read() refused", input.separator, text, "");
+        } catch (const x3cos::EConvertError& again) {
+            if (again.message() != message)
+                fail("readDouble: wrong message", input.separator, text, "got " + escaped(again.message()));
+        } catch (const x3cos::EOverflow&) {
+            fail("readDouble: overflow in place of the conversion error", input.separator, text, "");
+        }
         return 0;
     }
     if (!inRange)

@@ -322,6 +322,16 @@ TEST_F(Oracle, LimitsAndBoundaries)
             try {
                 v = longDoubleOf(m_nt.read(text));
             } catch (const EConvertError&) {
+                // beyond the extended range: readDouble refuses it the same way
+                try {
+                    (void)m_nt.readDouble(text);
+                    if (++failures <= 10)
+                        ADD_FAILURE() << "readDouble(" << text.substr(0, 60) << ") did not throw";
+                } catch (const EConvertError&) {
+                } catch (const EOverflow&) {
+                    if (++failures <= 10)
+                        ADD_FAILURE() << "readDouble(" << text.substr(0, 60) << ") threw EOverflow";
+                }
                 continue;
             }
             auto dbl = MpfrFormat::binary64();

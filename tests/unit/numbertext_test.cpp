@@ -619,8 +619,9 @@ TEST(ReadDouble, SameAsReadThenNarrowToDouble)
             EXPECT_EQ(std::signbit(d), std::signbit(c.expected)) << c.text;
         }
     }
-    // A text that is no number is an EConvertError before any range is looked at.
-    for (const char* text : {"", "1e400x", "--1e400"}) {
+    // A text that is no number, or one beyond the extended range, is an
+    // EConvertError before the double's range is looked at.
+    for (const char* text : {"", "1e400x", "--1e400", "1E4933", "-1.2e4932", "1.18973149535723176508e4932"}) {
         try {
             (void)nt.readDouble(text);
             ADD_FAILURE() << "no error for \"" << text << '"';
