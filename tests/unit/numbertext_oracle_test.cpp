@@ -323,15 +323,16 @@ TEST_F(Oracle, LimitsAndBoundaries)
                 v = longDoubleOf(m_nt.read(text));
             } catch (const EConvertError&) {
                 // beyond the extended range: readDouble refuses it the same way
+                const char* got = "no error";
                 try {
                     (void)m_nt.readDouble(text);
-                    if (++failures <= 10)
-                        ADD_FAILURE() << "readDouble(" << text.substr(0, 60) << ") did not throw";
                 } catch (const EConvertError&) {
+                    got = nullptr;
                 } catch (const EOverflow&) {
-                    if (++failures <= 10)
-                        ADD_FAILURE() << "readDouble(" << text.substr(0, 60) << ") threw EOverflow";
+                    got = "EOverflow";
                 }
+                if (got != nullptr && ++failures <= 10)
+                    ADD_FAILURE() << "readDouble(" << text.substr(0, 60) << "): " << got;
                 continue;
             }
             auto dbl = MpfrFormat::binary64();
