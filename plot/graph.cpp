@@ -35,16 +35,25 @@ int roundToPixel(double value) noexcept
     return static_cast<int>(std::lrint(value));
 }
 
+// The lowest cube of x from which on the curve lies above the top row: there
+// f(x) = x^3 - cos x >= 12 - 1, 220 px or more above the axis across, which
+// is 200 px below the top.
+constexpr double cubeAboveTheTop = 12.0;
+
 void drawCurve(Surface& surface)
 {
     // x is stepped by accumulating 0.001, so the last pass starts just below
-    // 3.0 and plots x of about 3.001: 6001 points from -2.999 on.
+    // 3.0 and plots x of about 3.001: 6001 points from -2.999 on. A point left
+    // of the first column or above the top row would be dropped by any
+    // surface, so its cosine is not worked out: that is about 1,700 of them.
     double x = -3.0;
     while (x < 3.0) {
         x = x + 0.001;
+        const int column = roundToPixel(pixelsPerUnitX * x) + originX;
+        if (column < 0 || x * x * x >= cubeAboveTheTop)
+            continue;
         const double y = studiedFunctionInDouble(x);
-        surface.setPixel(roundToPixel(pixelsPerUnitX * x) + originX,
-                         originY - roundToPixel(pixelsPerUnitY * y), black);
+        surface.setPixel(column, originY - roundToPixel(pixelsPerUnitY * y), black);
     }
 }
 

@@ -15,6 +15,8 @@ class Surface;
 using LabelText = std::function<std::string(Extended)>;
 
 // Draws the curve of x^3 - cos x, the two axes, their ticks and tick labels.
+// The curve's points left of column 0 or above row 0 of every surface (x up
+// to -2.005, and from 2.29 on) are not drawn.
 void drawGraph(Surface& surface, const LabelText& labelText);
 
 // What a picture of width x height pixels shows of the graph (for telling it

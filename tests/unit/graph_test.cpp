@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -123,10 +124,20 @@ std::vector<Point> extendedCurve()
     return points;
 }
 
+// Whether a point could lie on some surface: none has a column or a row
+// below 0.
+bool onSomeSurface(const Point& point)
+{
+    return point.x >= 0 && point.y >= 0;
+}
+
 TEST(GraphTest, CurveComesFirstInBlackAndNothingElseSetsPixels)
 {
+    // Of the 6001 points, the 995 left of column 0 (x up to -2.005) and the
+    // 712 from x = 2.29 on, where f(x) >= x^3 - 1 >= 11, far above row 0, are
+    // left out.
     const std::vector<Point> curve = drawing().curve();
-    ASSERT_EQ(curve.size(), 6001u);
+    ASSERT_EQ(curve.size(), 4294u);
     for (const Call& call : drawing().calls) {
         if (call.kind == Kind::Pixel) {
             EXPECT_EQ(call.rgb, 0x000000u);
@@ -139,20 +150,29 @@ TEST(GraphTest, CurveComesFirstInBlackAndNothingElseSetsPixels)
 TEST(GraphTest, CurvePointsLandOnTheirPixels)
 {
     struct Expected {
-        std::size_t number; // 1-based, in drawing order
         Point point;
+        bool drawn;
     };
     const Expected table[] = {
-        {1, {-100, 720}},   // x = -2.999
-        {1198, {20, 312}},  // x = -1.802
-        {3015, {201, 220}}, // x = 0.015
-        {5085, {408, 9}},   // x = 2.085
-        {6001, {500, -360}} // x = 3.001, the pass that starts just below 3
+        {{-100, 720}, false}, // x = -2.999, the first pass
+        {{-1, 353}, false},   // x = -2.005
+        {{0, 353}, true},     // x = -2.004, the first point drawn
+        {{20, 312}, true},    // x = -1.802
+        {{201, 220}, true},   // x = 0.015
+        {{408, 9}, true},     // x = 2.085
+        {{429, -53}, true},   // x = 2.289, the last drawn: x^3 is 11.99
+        {{430, -55}, false},  // x = 2.290: x^3 is 12.01
+        {{500, -360}, false}, // x = 3.001, the pass that starts just below 3
     };
+    const std::vector<Point> defined = extendedCurve();
     const std::vector<Point> curve = drawing().curve();
-    ASSERT_EQ(curve.size(), 6001u);
-    for (const Expected& expected : table)
-        EXPECT_EQ(curve[expected.number - 1], expected.point) << "point " << expected.number;
+    for (const Expected& expected : table) {
+        SCOPED_TRACE(::testing::PrintToString(expected.point));
+        EXPECT_NE(std::find(defined.begin(), defined.end(), expected.point), defined.end());
+        EXPECT_EQ(std::find(curve.begin(), curve.end(), expected.point) != curve.end(), expected.drawn);
+    }
+    EXPECT_EQ(curve.front(), (Point{0, 353}));
+    EXPECT_EQ(curve.back(), (Point{429, -53}));
 }
 
 TEST(GraphTest, CurveSeenOnAWindowSizedBitmap)
@@ -169,9 +189,21 @@ TEST(GraphTest, CurveSeenOnAWindowSizedBitmap)
     EXPECT_EQ(visible.back(), (Point{408, 9}));
 }
 
+// The points drawn are the defined curve's, in its order, and only points no
+// surface could show are left out.
 TEST(GraphTest, DoublePrecisionCurveHitsTheSamePixelsAsExtended)
 {
-    EXPECT_EQ(drawing().curve(), extendedCurve());
+    const std::vector<Point> defined = extendedCurve();
+    const std::vector<Point> curve = drawing().curve();
+    ASSERT_EQ(defined.size(), 6001u);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < defined.size(); ++i) {
+        if (next < curve.size() && curve[next] == defined[i])
+            ++next;
+        else
+            EXPECT_FALSE(onSomeSurface(defined[i])) << "point " << i + 1 << " of the curve is not drawn";
+    }
+    EXPECT_EQ(next, curve.size()) << "a point drawn is not the curve's, or out of order";
 }
 
 TEST(GraphTest, AxesTicksAndLabelsInDrawingOrder)
