@@ -378,10 +378,11 @@ void TForm1::Button1Click(QObject*)
     {
         QtSurface surface(Image1->bitmap());
         drawGraph(surface, [&text](Extended value) { return text.write(value); });
-        changed = surface.changedRegion();
+        // A graph drawn again over itself changes only its texts' boxes: only
+        // those are shown again. The first picture is shown whole.
+        if (shown)
+            changed = surface.changedRegion();
     }
-    // A graph drawn again over itself changes only its texts' boxes: only
-    // those are shown again.
     if (shown)
         Image1->update(changed);
     else
