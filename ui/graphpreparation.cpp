@@ -4,6 +4,7 @@
 #include "qtsurface.h"
 #include "timage.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QSize>
 #include <QTimer>
@@ -74,6 +75,9 @@ void GraphPreparation::runStep()
             QtSurface surface(sample);
             for (const std::string& text : graphTexts(m_labelText))
                 surface.textOut(0, 0, text); // each whole on the sample
+            // The image's accessibility interface, which the click asks for
+            // when it describes the graph.
+            QAccessible::queryAccessibleInterface(&m_image);
             m_step = Step::Finished;
             break;
         }

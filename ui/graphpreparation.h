@@ -22,7 +22,8 @@ class TImage;
 //     set up, by a QtSurface over a small image made the way the bitmap is
 //     (format, density, device pixel ratio);
 //  3. the graph's tick labels drawn once on that small image, so that the
-//     font engine renders and keeps their glyphs.
+//     font engine renders and keeps their glyphs, and the image's
+//     accessibility interface made.
 // Nothing of it shows: the image still has no picture, the window's pixels
 // and accessibility stay as they are, and the graph drawn later is the same.
 // A step that fails leaves its work to the click.

@@ -113,12 +113,13 @@ int wholeRatio(const QImage& image) noexcept
 
 } // namespace
 
-QtSurface::QtSurface(QImage& image)
+QtSurface::QtSurface(QImage& image, Changes changes)
     : m_image(drawableImage(image))
     , m_font(surfaceFont(image))
     , m_metrics(m_font, &image)
     , m_rawFont(QRawFont::fromFont(m_font))
     , m_scale(wholeRatio(image))
+    , m_allChanged(changes == Changes::NotKept)
 {
     if (!hasPixelsOf32Bits(m_image) || m_scale == 0 || !m_painter.begin(&m_image))
         throw EInvalidOperation();

@@ -37,10 +37,14 @@ namespace x3cos {
 // showing, copying or otherwise touching the image (its painter ends then).
 class QtSurface : public Surface {
 public:
+    // Whether the surface keeps account of the pixels it changes, for
+    // changedRegion(); a picture that is shown whole afterwards needs none.
+    enum class Changes : std::uint8_t { Kept, NotKept };
+
     // Throws EOutOfResources for a null image, EInvalidOperation for an image
     // that cannot be painted on (not 32 bits per pixel, a device pixel ratio
     // that is not a whole number, or already in use by another painter).
-    explicit QtSurface(QImage& image);
+    explicit QtSurface(QImage& image, Changes changes = Changes::Kept);
     ~QtSurface() override;
 
     QtSurface(const QtSurface&) = delete;
@@ -60,6 +64,7 @@ public:
     // line pixels that were set to another colour outside those; the whole
     // image once more of those pixels changed than it keeps account of.
     // Drawing again what the image already shows changes nothing but texts.
+    // With Changes::NotKept, the whole image.
     QRegion changedRegion() const;
 
 private:

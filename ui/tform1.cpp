@@ -376,10 +376,10 @@ void TForm1::Button1Click(QObject*)
     const NumberText text(m_separator);
     QRegion changed;
     {
-        QtSurface surface(Image1->bitmap());
-        drawGraph(surface, [&text](Extended value) { return text.write(value); });
         // A graph drawn again over itself changes only its texts' boxes: only
         // those are shown again. The first picture is shown whole.
+        QtSurface surface(Image1->bitmap(), shown ? QtSurface::Changes::Kept : QtSurface::Changes::NotKept);
+        drawGraph(surface, [&text](Extended value) { return text.write(value); });
         if (shown)
             changed = surface.changedRegion();
     }

@@ -428,6 +428,18 @@ private slots:
                 surface.setPixel(x, y, 0x000000);
         }
         QCOMPARE(surface.changedRegion(), QRegion(whole));
+
+        // No account kept: the whole image, on a fresh bitmap and over the
+        // graph itself, with the same pixels as with the account kept.
+        QImage kept = whiteBitmap(409, 313, ratio);
+        draw(kept, plain);
+        QImage unkept = whiteBitmap(409, 313, ratio);
+        for (int pass = 0; pass < 2; ++pass) {
+            QtSurface unkeptSurface(unkept, QtSurface::Changes::NotKept);
+            x3cos::drawGraph(unkeptSurface, plain);
+            QCOMPARE(unkeptSurface.changedRegion(), QRegion(whole));
+        }
+        QCOMPARE(unkept, kept);
     }
 
     void graphOnAHighDensityBitmap_data()
