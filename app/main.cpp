@@ -13,8 +13,8 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     QApplication application(qtArgc, qtArgv);
-    x3cos::setUpApplication(application);
     x3cos::TForm1 form;
+    x3cos::setUpApplication(application, form);
     form.show();
     return application.exec();
 }

@@ -11,7 +11,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    x3cos::setUpApplication(application);
     x3cos::TForm1 form;
+    x3cos::setUpApplication(application, form);
     return x3cos::bench::showAndRun(form, x3cos::bench::FirstFrame::Then::Exit);
 }

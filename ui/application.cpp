@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
 
 namespace x3cos {
 
@@ -28,6 +29,19 @@ void setUpApplication(QApplication& application)
 {
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
     application.setWindowIcon(windowIcon());
+}
+
+void setUpApplication(QApplication& application, QWidget& window, const QIcon& icon)
+{
+    QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
+    if (QApplication::windowIcon().isNull())
+        window.winId(); // made without an icon: nothing of it is sent yet
+    application.setWindowIcon(icon);
+}
+
+void setUpApplication(QApplication& application, QWidget& window)
+{
+    setUpApplication(application, window, windowIcon());
 }
 
 QString applicationTitle(const QString& executablePath)

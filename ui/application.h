@@ -5,12 +5,21 @@
 
 class QApplication;
 class QIcon;
+class QWidget;
 
 namespace x3cos {
 
 // Gives the application its title (from the executable's file name) and its
 // icon (windowIcon()).
 void setUpApplication(QApplication& application);
+
+// The same for a program whose window is made first, with that icon (the
+// program's own by default). Qt sends a window's icon to the window system
+// as it makes the native window and again as it finishes making it: here
+// the native window is made while the application has no icon yet, and the
+// icon then given reaches it once, before it is shown.
+void setUpApplication(QApplication& application, QWidget& window, const QIcon& icon);
+void setUpApplication(QApplication& application, QWidget& window);
 
 // The program's icon, the picture of resources/x3cos.svg, at the sizes an
 // X11 window manager is given with the window: 16, 32, 64 and 128 pixels

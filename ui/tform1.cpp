@@ -125,8 +125,7 @@ std::string utf8Of(const QLineEdit* edit)
 } // namespace
 
 TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
-    : QWidget(parent), m_decimalPoint(std::move(decimalPoint)),
-      m_graphView(graphView(laidOutImage1.width(), laidOutImage1.height()))
+    : QWidget(parent), m_decimalPoint(std::move(decimalPoint))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -387,13 +386,15 @@ void TForm1::Button1Click(QObject*)
         Image1->update(changed);
     else
         Image1->update();
+    if (!m_graphView)
+        m_graphView = graphView(laidOutImage1.width(), laidOutImage1.height());
+    const GraphView& view = *m_graphView;
     Image1->setAccessibleDescription(
         QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
                        "the origin with ticks across at %4 and up at %5")
-            .arg(QString::fromStdString(text.write(m_graphView.curveFromX)),
-                 QString::fromStdString(text.write(m_graphView.curveToX)),
-                 QString::fromStdString(text.write(m_graphView.zeroNearX)), listOf(m_graphView.ticksAcross, text),
-                 listOf(m_graphView.ticksUp, text)));
+            .arg(QString::fromStdString(text.write(view.curveFromX)), QString::fromStdString(text.write(view.curveToX)),
+                 QString::fromStdString(text.write(view.zeroNearX)), listOf(view.ticksAcross, text),
+                 listOf(view.ticksUp, text)));
     m_announcer->announce(QStringLiteral("Graph drawn"));
 }
 

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -98,8 +99,10 @@ private:
     // Started by the first paint: the first graph click's set-up, done idle.
     GraphPreparation* m_graphPreparation = nullptr;
     char32_t m_separator = U'.';
-    // What the graph shows at its laid-out size, for its description.
-    GraphView m_graphView;
+    // What the graph shows at its laid-out size, for its description; worked
+    // out at the first graph click, the first that needs it (the window
+    // shows its first frame without running the C library's cos).
+    std::optional<GraphView> m_graphView;
     // The outer frame's place and size, on X11 told by the window manager.
     std::unique_ptr<WindowPlacement> m_placement;
 };

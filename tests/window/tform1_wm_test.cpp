@@ -4,7 +4,8 @@
 // and size from the first moment it is mapped, and never moved after, not by
 // a click that activates it either; a frame the window manager reports late
 // is fitted when it is reported; a window the user has resized or maximised
-// keeps the user's size.
+// keeps the user's size. The program's icon is on the window before it is
+// mapped, sent to the X server once.
 //
 // The X server is watched over a connection of the test's own, every
 // millisecond or two, as another program would see the window.
@@ -13,6 +14,7 @@
 #include "tform1.h"
 #include "uitesting.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
@@ -85,10 +87,12 @@ public:
         return result;
     }
 
-    std::vector<std::uint32_t> property(xcb_window_t window, const char* name, xcb_atom_t type)
+    // At most `longs` values.
+    std::vector<std::uint32_t> property(xcb_window_t window, const char* name, xcb_atom_t type,
+                                        std::uint32_t longs = 1024)
     {
         auto* reply =
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, atom(name), type, 0, 1024), nullptr);
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, atom(name), type, 0, longs), nullptr);
         std::vector<std::uint32_t> values;
         if (reply && reply->format == 32 && reply->type == type) {
             const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -255,6 +259,54 @@ void click(xcb_window_t window, QPoint at)
              0);
 }
 
+// What the program's own connection hears of its windows' properties and
+// of their mapping, in the order the X server told it.
+class PropertyLog : public QAbstractNativeEventFilter {
+public:
+    PropertyLog() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~PropertyLog() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    PropertyLog(const PropertyLog&) = delete;
+    PropertyLog& operator=(const PropertyLog&) = delete;
+
+    QHash<xcb_atom_t, QString> names;
+
+    // "set NAME" for each value given to one of its properties, "mapped"
+    // when it was mapped.
+    QStringList of(xcb_window_t window) const
+    {
+        QStringList told;
+        for (const auto& [w, what] : m_events)
+            if (w == window)
+                told.append(what);
+        return told;
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+            if (notify->state == XCB_PROPERTY_NEW_VALUE)
+                m_events.append({notify->window, QStringLiteral("set ") +
+                                                     names.value(notify->atom, QStringLiteral("other"))});
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            m_events.append({static_cast<const xcb_map_notify_event_t*>(message)->window, QStringLiteral("mapped")});
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QList<std::pair<xcb_window_t, QString>> m_events;
+};
+
 } // namespace
 
 class TForm1WmTest : public QObject {
@@ -293,6 +345,44 @@ private slots:
         }
         verifySteady(watch(m_x, id, kNoRefitMs), client);
         QCOMPARE(form.frameGeometry(), laidOutFrame);
+    }
+
+    // The program's start (app/main.cpp): the window is made, then the
+    // application set up for it. Its icon, all four pictures, is set once,
+    // before the window is mapped.
+    void iconSentOnceBeforeTheWindowIsMapped()
+    {
+        const QIcon programIcon = QApplication::windowIcon();
+        QApplication::setWindowIcon(QIcon()); // as at the program's start
+        PropertyLog log;
+        log.names.insert(m_x.atom("_NET_WM_ICON"), QStringLiteral("_NET_WM_ICON"));
+        log.names.insert(m_x.atom("X3COS_TEST_MARK"), QStringLiteral("mark"));
+        {
+            TForm1 form;
+            x3cos::setUpApplication(*qApp, form);
+            form.show();
+            const auto id = static_cast<xcb_window_t>(form.winId());
+            x3cos::test::waitUntil([&] { return log.of(id).contains(QStringLiteral("mapped")); });
+            // The X server tells in order: once the mark is heard, so is
+            // every earlier setting of the icon.
+            m_x.setProperty(id, "X3COS_TEST_MARK", XCB_ATOM_CARDINAL, {1});
+            x3cos::test::waitUntil([&] { return log.of(id).contains(QStringLiteral("set mark")); });
+            const QStringList told = log.of(id);
+            QVERIFY2(told.contains(QStringLiteral("set mark")), qPrintable(told.join(QStringLiteral(", "))));
+            QVERIFY2(told.count(QStringLiteral("set _NET_WM_ICON")) == 1, qPrintable(told.join(QStringLiteral(", "))));
+            QVERIFY2(told.indexOf(QStringLiteral("set _NET_WM_ICON")) < told.indexOf(QStringLiteral("mapped")),
+                     qPrintable(told.join(QStringLiteral(", "))));
+
+            // Width, height and that many pixels, for each picture.
+            const std::vector<std::uint32_t> icon =
+                m_x.property(id, "_NET_WM_ICON", XCB_ATOM_CARDINAL, std::uint32_t{1} << 20);
+            QList<QSize> sizes;
+            for (std::size_t at = 0; at + 2 <= icon.size(); at += 2 + std::size_t{icon[at]} * icon[at + 1])
+                sizes.append(QSize(static_cast<int>(icon[at]), static_cast<int>(icon[at + 1])));
+            const QList<QSize> expected{{16, 16}, {32, 32}, {64, 64}, {128, 128}};
+            QCOMPARE(sizes, expected);
+        }
+        QApplication::setWindowIcon(programIcon);
     }
 
     void aResizedWindowKeepsItsSize()
