@@ -255,14 +255,13 @@ Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexc
     return negative ? -v : v;
 }
 
-// The quick way for readDouble(): w * 10^k for 0 < w and -18 <= k <= 19 (w <= 2^53
-// for k < 0),
-// as the extended format rounds it and then the double, in the double unit and
-// integers, false where it does not decide. Both roundings together give the
-// once-rounded double except where the exact value lies within half a unit of
-// the extended format's last place of a halfway point between two doubles
-// (but off it): then the extended value is that halfway point and the second
-// rounding goes to even.
+// The quick way for readDouble(): w * 10^k for w > 0 and -18 <= k <= 19 (w <=
+// 2^53 where k < 0), as the extended format rounds it and then the double,
+// in the double unit and integers; false where it does not decide. Both
+// roundings together give the once-rounded double except where the exact
+// value lies within half a unit of the extended format's last place of a
+// halfway point between two doubles (but off it): then the extended value is
+// that halfway point and the second rounding goes to even.
 //   - k >= 0: w * 10^k, if it fits 64 bits, is exact in the extended format;
 //     it is rounded to the double in integers.
 //   - k < 0: q = w / 10^j (j = -k) from one double division of two exact
@@ -274,12 +273,13 @@ Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexc
 //     that, so where |R| / 10^j < 1/2 - 2^-12 both roundings give q (and
 //     where R = 0 the quotient is q); otherwise this declines. The test
 //     holds for a division rounded any way within one unit, so the double
-//     unit's rounding setting does not matter. (No such quotient lies within
-//     one place of the binade below of a power of two 2^n without being it:
-//     w and 2^n * 10^j differ by at least 1 if the latter is an integer, by
-//     at least 2^-t if it is 5^j / 2^t, and that place times 10^j is only
-//     2^n * 10^j * 2^-53, less, 5^j being below 2^53. So q and the quotient
-//     share the binade, or q is the power and the quotient just above it.)
+//     unit's rounding setting does not matter. Nor does a power of two q =
+//     2^n, whose place below is half as wide: no quotient lies within that
+//     place below it (2^n * 2^-53) without being it: w and P = 2^n * 10^j
+//     differ by more than P * 2^-53, by 1 or more where P is an integer up
+//     to 2^53, by more than that where P is one beyond it (w <= 2^53, and P,
+//     a multiple of 5, is not 2^53 + 1), and by 2^-t or more where P is
+//     5^j / 2^t, 5^j being below 2^53.
 struct DoubleRoundedPowerTable {
     std::array<double, 19> pow10{};          // 10^j, exact
     std::array<std::uint64_t, 19> nearHalf{}; // floor(10^j * (1/2 - 2^-12))
@@ -325,7 +325,7 @@ constexpr bool kDoubleArithmetic = FLT_EVAL_METHOD == 0;
     constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
     const std::uint64_t fraction = bits & kFractionMask;
     const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-    const auto s = static_cast<unsigned>(1075 - static_cast<int>(bits >> 52)); // q < 2^53: s >= 1
+    const auto s = static_cast<unsigned>(1075 - static_cast<int>(bits >> 52)); // q < 2^50: s > 3
     const std::uint64_t scaled = s < 64 ? w << s : 0;
     const auto remainder = static_cast<std::int64_t>(scaled - m * kPow10[j]);
     const std::uint64_t distance = remainder < 0 ? 0 - static_cast<std::uint64_t>(remainder)
