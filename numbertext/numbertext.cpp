@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -254,6 +255,87 @@ Extended exactPowerProduct(std::uint64_t w, std::int64_t k, bool negative) noexc
     return negative ? -v : v;
 }
 
+// The quick way for readDouble(): w * 10^k for w > 0 and -18 <= k <= 19 (w <=
+// 2^53 where k < 0), as the extended format rounds it and then the double,
+// in the double unit and integers; false where it does not decide. Both
+// roundings together give the once-rounded double except where the exact
+// value lies within half a unit of the extended format's last place of a
+// halfway point between two doubles (but off it): then the extended value is
+// that halfway point and the second rounding goes to even.
+//   - k >= 0: w * 10^k, if it fits 64 bits, is exact in the extended format;
+//     it is rounded to the double in integers.
+//   - k < 0: q = w / 10^j (j = -k) from one double division of two exact
+//     doubles, q = m * 2^-s (2^52 <= m < 2^53). The remainder R = w * 2^s -
+//     m * 10^j is exact in wrapping 64-bit arithmetic, |R| being below 10^j
+//     <= 10^18 (half of it where the division rounded to nearest, as it
+//     does), and R / 10^j is how far, in units of m's last place, the exact
+//     quotient lies from q. The extended format's last place is 2^-11 of
+//     that, so where |R| / 10^j < 1/2 - 2^-12 both roundings give q (and
+//     where R = 0 the quotient is q); otherwise this declines. The test
+//     holds for a division rounded any way within one unit, so the double
+//     unit's rounding setting does not matter. Nor does a power of two q =
+//     2^n, whose place below is half as wide: no quotient lies within that
+//     place below it (2^n * 2^-53) without being it: w and P = 2^n * 10^j
+//     differ by more than P * 2^-53, by 1 or more where P is an integer up
+//     to 2^53, by more than that where P is one beyond it (w <= 2^53, and P,
+//     a multiple of 5, is not 2^53 + 1), and by 2^-t or more where P is
+//     5^j / 2^t, 5^j being below 2^53.
+struct DoubleRoundedPowerTable {
+    std::array<double, 19> pow10{};          // 10^j, exact
+    std::array<std::uint64_t, 19> nearHalf{}; // floor(10^j * (1/2 - 2^-12))
+    std::array<std::uint64_t, 20> maxFactor{}; // the largest w with w * 10^k < 2^64
+};
+constexpr DoubleRoundedPowerTable kDoubleRounded = [] {
+    DoubleRoundedPowerTable t;
+    double p = 1;
+    for (std::size_t j = 0; j != t.pow10.size(); ++j) {
+        t.pow10[j] = p;
+        p *= 10;
+        const std::uint64_t q = kPow10[j] / 4096;
+        const std::uint64_t r = kPow10[j] % 4096;
+        t.nearHalf[j] = q * 2047 + r * 2047 / 4096;
+    }
+    for (std::size_t k = 0; k != t.maxFactor.size(); ++k)
+        t.maxFactor[k] = ~std::uint64_t{0} / kPow10[k];
+    return t;
+}();
+
+// Whether the double unit computes in doubles (no wider evaluation).
+constexpr bool kDoubleArithmetic = FLT_EVAL_METHOD == 0;
+
+[[gnu::always_inline]] inline bool doubleRoundedPowerProduct(std::uint64_t w, std::int64_t k, bool negative,
+                                                             double& out) noexcept
+{
+    constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
+    if (!kDoubleArithmetic)
+        return false;
+    if (k >= 0) {
+        if (k > 19 || w > kDoubleRounded.maxFactor[static_cast<std::size_t>(k)])
+            return false;
+        const std::uint64_t v = w * kPow10[static_cast<std::size_t>(k)];
+        const int shift = std::countl_zero(v);
+        out = ExtendedFormat::toDouble(negative, v << shift, -shift);
+        return true;
+    }
+    if (k < -18 || w > kMaxExact)
+        return false;
+    const auto j = static_cast<std::size_t>(-k);
+    const double q = static_cast<double>(static_cast<std::int64_t>(w)) / kDoubleRounded.pow10[j];
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
+    constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
+    const std::uint64_t fraction = bits & kFractionMask;
+    const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+    const auto s = static_cast<unsigned>(1075 - static_cast<int>(bits >> 52)); // q < 2^50: s > 3
+    const std::uint64_t scaled = s < 64 ? w << s : 0;
+    const auto remainder = static_cast<std::int64_t>(scaled - m * kPow10[j]);
+    const std::uint64_t distance = remainder < 0 ? 0 - static_cast<std::uint64_t>(remainder)
+                                                 : static_cast<std::uint64_t>(remainder);
+    if (distance >= kDoubleRounded.nearHalf[j])
+        return false;
+    out = negative ? -q : q;
+    return true;
+}
+
 // Moves what of 10^k (k > 27) still fits into w, a number of `count`
 // digits, so that the rest is an exact power: w * 10^k stays the same.
 void foldIntoSignificand(std::uint64_t& w, std::size_t count, std::int64_t& k) noexcept
@@ -367,6 +449,7 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
 // in (readDouble(), which sets the unit up only where a text needs it).
 struct ToExtended {
     using Value = Extended;
+    static constexpr bool kDoubleRoundedFirst = false;
     static constexpr bool unitReady() noexcept { return true; }
     static Extended of(Extended v) noexcept { return v; }
     static Extended ofNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
@@ -381,7 +464,10 @@ struct ToExtended {
 
 struct ToDouble {
     using Value = double;
-    // Stage 2a only where the unit computes as defined (one look at its
+    // The exact powers' texts first in the double unit where that is sure to
+    // give their double (no look at the x87 unit) ...
+    static constexpr bool kDoubleRoundedFirst = true;
+    // ... stage 2a only where the unit computes as defined (one look at its
     // control word) ...
     static bool unitReady() noexcept { return X87Precision::ready(); }
     static double of(Extended v) noexcept { return v.toDouble(); }
@@ -405,6 +491,9 @@ struct ToDouble {
 //   2. The common text, at most 19 significant digits and not all zeros:
 //      w * 10^k with w < 2^64, as much of 10^k moved into w as fits (most
 //      texts end here, in 64-bit arithmetic):
+//      0. for the double only: w * 10^k in 64 bits, or w / 10^j in one
+//         double division whose remainder shows it is not near a halfway
+//         point (doubleRoundedPowerProduct);
 //      a. w and 10^|k| both exact in the extended format: one operation
 //         (first on the x87 unit, where it is the quicker);
 //      b. one 64 x 128-bit product with the power of ten (the step of Eisel
@@ -429,6 +518,11 @@ template <class To>
         std::uint64_t w = number.significand;
         std::int64_t k = powerOfTen(number);
         foldIntoSignificand(w, number.significantDigits, k);
+        if constexpr (To::kDoubleRoundedFirst) {
+            double d;
+            if (doubleRoundedPowerProduct(w, k, number.negative, d))
+                return d;
+        }
         if (kExactPowersFirst && isExactPower(k) && To::unitReady())
             return To::of(exactPowerProduct(w, k, number.negative));
         const detail::NormalParts parts = detail::decimalToNormalFast(w, k);

@@ -15,6 +15,8 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -497,6 +499,263 @@ TEST_F(Oracle, OneProductStepAgreesWithTheTablePath)
 }
 
 // narrowToDouble of random extended values near the double range's edges.
+// ---------------------------------------------------------------------------
+// readDouble() against MPFR: the text rounded to the extended format, then
+// that to a double (twice rounded, each time to nearest-even).
+
+// A text of w with j digits after the separator: "ddd<sep>ddd", "0<sep>00ddd",
+// or now and then "w e-j" or a leading sign and spaces.
+std::string decimalText(std::uint64_t w, int j, std::string_view separator, bool negative, int style)
+{
+    std::string digits = std::to_string(w);
+    std::string s = negative ? "-" : "";
+    if (style % 5 == 4) {
+        s += digits + "e-" + std::to_string(j);
+    } else {
+        if (digits.size() <= static_cast<std::size_t>(j))
+            digits.insert(0, static_cast<std::size_t>(j) + 1 - digits.size(), '0');
+        s += digits.substr(0, digits.size() - static_cast<std::size_t>(j));
+        s += separator;
+        s += digits.substr(digits.size() - static_cast<std::size_t>(j));
+    }
+    if (style % 7 == 6)
+        s = "  " + s + " ";
+    return s;
+}
+
+// The double readDouble() must give for w * 10^k, from MPFR; `once` the
+// double rounded once from the exact value, where that differs.
+double oracleDouble(std::uint64_t w, long k, bool negative, bool& roundedOnceDiffers)
+{
+    const std::string text = (negative ? "-" : "") + std::to_string(w) + "e" + std::to_string(k);
+    long double extended = 0;
+    {
+        auto ext = MpfrFormat::extended();
+        EXPECT_TRUE(ext.fromDecimal(text));
+        extended = ext.toLongDouble();
+    }
+    auto dbl = MpfrFormat::binary64();
+    EXPECT_TRUE(dbl.fromLongDouble(extended));
+    const double twice = static_cast<double>(dbl.toLongDouble());
+    EXPECT_TRUE(dbl.fromDecimal(text));
+    roundedOnceDiffers = static_cast<double>(dbl.toLongDouble()) != twice;
+    return twice;
+}
+
+// x^-1 modulo an odd m (m < 2^62).
+std::uint64_t inverseModulo(std::uint64_t x, std::uint64_t m)
+{
+    std::int64_t r0 = static_cast<std::int64_t>(m), r1 = static_cast<std::int64_t>(x % m);
+    std::int64_t t0 = 0, t1 = 1;
+    while (r1 != 0) {
+        const std::int64_t q = r0 / r1;
+        std::tie(r0, r1) = std::pair{r1, r0 - q * r1};
+        std::tie(t0, t1) = std::pair{t1, t0 - q * t1};
+    }
+    return static_cast<std::uint64_t>(t0 < 0 ? t0 + static_cast<std::int64_t>(m) : t0);
+}
+
+struct ReadDoubleCase {
+    std::uint64_t w;
+    int j; // the value is w / 10^j
+    bool negative;
+    int style;
+};
+
+// w / 10^j (w <= 2^53, 1 <= j <= 18, and a few of 19 and 20) next to a
+// halfway point between two doubles: on it, and off it by a few units of
+// the double's last place times 2^-15 .. 2^-10 (so within half a unit of the
+// extended format's last place, 2^-12, and just beyond), and now and then
+// at the top of a binade, below a power of two. For the
+// double of last place 2^-s, w * 2^s / 10^j = n + f with f the place in the
+// unit; in lowest terms w * a / b, so w = t * a^-1 (mod b) for f = t / b.
+std::vector<ReadDoubleCase> nearHalfwayCases(std::mt19937_64& rng)
+{
+    __extension__ typedef unsigned __int128 U128; // GCC and Clang
+    const auto uniform = [&rng](std::uint64_t lo, std::uint64_t hi) {
+        return std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng);
+    };
+    constexpr std::uint64_t kTwo53 = std::uint64_t{1} << 53;
+    std::vector<ReadDoubleCase> cases;
+    for (int round = 0; round < 400; ++round) {
+        for (int j = 1; j <= 20; ++j) {
+            if (j > 18 && round % 8 != 0)
+                continue;
+            U128 tenJ = 1;
+            for (int i = 0; i < j; ++i)
+                tenJ *= 10;
+            const int log2Ten = static_cast<int>(std::ceil(j * 3.3219280948873623));
+            const int s = static_cast<int>(uniform(static_cast<std::uint64_t>(log2Ten - 1),
+                                                   static_cast<std::uint64_t>(log2Ten + 51)));
+            // w for doubles of last place 2^-s: 10^j 2^(52-s) <= w < 10^j 2^(53-s)
+            const U128 lo = ((tenJ << 52) + (U128{1} << s) - 1) >> s;
+            const U128 top = ((tenJ << 53) + (U128{1} << s) - 1) >> s; // the first w beyond
+            const std::uint64_t hi = static_cast<std::uint64_t>(std::min<U128>(top - 1, kTwo53));
+            if (lo > hi || lo == 0)
+                continue;
+            const int twos = std::min(s, j);
+            const U128 a = U128{1} << (s - twos);
+            const U128 b = tenJ >> twos; // odd unless a = 1
+            if (b >> 62 != 0) // 10^19, 10^20 with few twos: a and b too wide here
+                continue;
+            const auto b64 = static_cast<std::uint64_t>(b);
+            const std::uint64_t aInverse = b64 == 1 ? 0 : inverseModulo(static_cast<std::uint64_t>(a % b), b64);
+            const int scale = static_cast<int>(uniform(10, 15));
+            const auto offset = static_cast<std::int64_t>(b64 >> scale) * static_cast<std::int64_t>(uniform(0, 4))
+                              + static_cast<std::int64_t>(uniform(0, 2)) - 1;
+            for (const std::int64_t d : {std::int64_t{0}, offset, -offset}) {
+                const std::int64_t t = static_cast<std::int64_t>(b64 / 2) + d;
+                if (t < 0 || t >= static_cast<std::int64_t>(b64))
+                    continue;
+                const auto w0 = static_cast<std::uint64_t>(U128{static_cast<std::uint64_t>(t)} * aInverse % b64);
+                if (w0 > hi)
+                    continue;
+                // w = w0 + c b in [lo, hi]; at the top of the range now and then
+                const std::uint64_t cMin = lo > w0 ? static_cast<std::uint64_t>((lo - w0 + b - 1) / b) : 0;
+                const std::uint64_t cMax = (hi - w0) / b64;
+                if (cMin > cMax)
+                    continue;
+                const std::uint64_t c = round % 4 == 0 ? cMax : uniform(cMin, cMax);
+                const ReadDoubleCase one{w0 + c * b64, j, round % 3 == 0, static_cast<int>(uniform(0, 34))};
+                cases.push_back(one);
+            }
+        }
+    }
+    return cases;
+}
+
+// Every case read with the separators '.', ',', '?' and the middle dot
+// (two bytes in UTF-8); counts the cases where rounding once would differ.
+void checkReadDouble(const std::vector<ReadDoubleCase>& cases, int& failures, int& roundedOnceDiffers)
+{
+    std::vector<double> expected;
+    for (const auto& c : cases) {
+        bool differs = false;
+        expected.push_back(oracleDouble(c.w, -c.j, c.negative, differs));
+        roundedOnceDiffers += differs ? 1 : 0;
+    }
+    for (const char32_t separator : {U'.', U',', U'?', U'\u00B7'}) {
+        const NumberText nt(separator);
+        const std::string separatorText = separator == U'\u00B7' ? "\xC2\xB7" : std::string(1, static_cast<char>(separator));
+        for (std::size_t i = 0; i != cases.size(); ++i) {
+            const auto& c = cases[i];
+            const std::string text = decimalText(c.w, c.j, separatorText, c.negative, c.style);
+            double got = 0;
+            bool threw = false;
+            try {
+                got = nt.readDouble(text);
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            if ((threw || std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(expected[i]))
+                && ++failures <= 10)
+                ADD_FAILURE() << "readDouble('" << text << "'): got " << (threw ? "an exception" : hexOf(got))
+                              << ", MPFR " << hexOf(expected[i]);
+        }
+    }
+}
+
+// Texts near the halfway points between doubles, where the extended value
+// can be the halfway point itself and the double then goes to even, away
+// from the double nearest to the text.
+TEST_F(Oracle, ReadDoubleNearHalfwayPointsOfDoubles)
+{
+    const auto cases = nearHalfwayCases(m_rng);
+    int failures = 0;
+    int roundedOnceDiffers = 0;
+    checkReadDouble(cases, failures, roundedOnceDiffers);
+    EXPECT_EQ(failures, 0);
+    // the cases reach the texts whose two roundings differ from one
+    EXPECT_GE(roundedOnceDiffers, 100) << "of " << cases.size();
+    std::cout << cases.size() << " texts near halfway points, " << roundedOnceDiffers
+              << " of them rounded twice to another double than once\n";
+}
+
+// Texts of w * 10^k with w < 2^64 and small k, as products of 64 bits and
+// beyond: integers next to the double's halfway points (2^53 + 1, ...),
+// random ones of 1 to 20 digits, with and without exponents.
+TEST_F(Oracle, ReadDoubleProductsAndShortTexts)
+{
+    int failures = 0;
+    const NumberText nt;
+    std::vector<std::pair<std::uint64_t, long>> values; // w, k
+    for (const std::uint64_t w : {std::uint64_t{9007199254740993}, std::uint64_t{9007199254740995},
+                                  std::uint64_t{18014398509481986}, std::uint64_t{18446744073709550592u},
+                                  std::uint64_t{18446744073709551615u}, std::uint64_t{9223372036854775807}})
+        for (const long k : {0L, 1L, -1L, 2L, -19L, -20L})
+            values.emplace_back(w, k);
+    for (int i = 0; i < 30000; ++i) {
+        const auto count = static_cast<int>(uniform(1, 20));
+        std::uint64_t w = 0;
+        for (int d = 0; d < count; ++d)
+            w = w * 10 + uniform(0, 9);
+        if (w == 0)
+            w = 1;
+        // a tie of the double's rounding in 64 bits now and then: an odd
+        // number of 54 bits times 2^t, written as w' * 10^k
+        if (i % 5 == 0) {
+            const auto k = static_cast<long>(uniform(0, 10));
+            const std::uint64_t fives = static_cast<std::uint64_t>(std::pow(5.0, static_cast<double>(k)));
+            std::uint64_t odd = (uniform(std::uint64_t{1} << 53, (std::uint64_t{1} << 54) - 1) / fives) | 1;
+            while (odd % 5 == 0)
+                odd += 2;
+            const std::uint64_t product = odd * fives; // below 2^54
+            if (product >> 53 == 1) {
+                values.emplace_back(product << uniform(0, 10), 0L); // integers up to 2^64
+                // odd * 2^(t - k) * 10^k = product * 2^t
+                values.emplace_back(odd << (uniform(static_cast<std::uint64_t>(k), 10) - static_cast<std::uint64_t>(k)), k);
+            }
+            continue;
+        }
+        values.emplace_back(w, static_cast<long>(uniform(0, 50)) - 25);
+    }
+    for (const auto& [w, k] : values) {
+        for (const bool negative : {false, true}) {
+            bool differs = false;
+            const double expected = oracleDouble(w, k, negative, differs);
+            const std::string text = (negative ? "-" : "") + std::to_string(w) + "E" + std::to_string(k);
+            double got = 0;
+            try {
+                got = nt.readDouble(text);
+            } catch (const std::exception&) {
+                got = std::numeric_limits<double>::quiet_NaN();
+            }
+            if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(expected) && ++failures <= 10)
+                ADD_FAILURE() << "readDouble('" << text << "'): got " << hexOf(got) << ", MPFR " << hexOf(expected);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The same texts near halfway points with the double unit (and the x87 unit)
+// set to each rounding direction: readDouble() keeps to its definition.
+TEST_F(Oracle, ReadDoubleWhateverTheRoundingDirection)
+{
+    const auto cases = nearHalfwayCases(m_rng);
+    std::vector<double> expected;
+    for (const auto& c : cases) {
+        bool differs = false;
+        expected.push_back(oracleDouble(c.w, -c.j, c.negative, differs));
+    }
+    const NumberText nt;
+    for (const int direction : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::vector<double> got(cases.size());
+        const int saved = std::fegetround();
+        std::fesetround(direction);
+        for (std::size_t i = 0; i != cases.size(); ++i)
+            got[i] = nt.readDouble(decimalText(cases[i].w, cases[i].j, ".", cases[i].negative, cases[i].style));
+        std::fesetround(saved);
+        int failures = 0;
+        for (std::size_t i = 0; i != cases.size(); ++i) {
+            if (std::bit_cast<std::uint64_t>(got[i]) != std::bit_cast<std::uint64_t>(expected[i]) && ++failures <= 10)
+                ADD_FAILURE() << "rounding " << direction << ": readDouble('"
+                              << decimalText(cases[i].w, cases[i].j, ".", cases[i].negative, cases[i].style)
+                              << "'): got " << hexOf(got[i]) << ", MPFR " << hexOf(expected[i]);
+        }
+        EXPECT_EQ(failures, 0) << "rounding " << direction;
+    }
+}
+
 TEST_F(Oracle, NarrowToDoubleRandom)
 {
     int failures = 0;
