@@ -449,7 +449,7 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
 // in (readDouble(), which sets the unit up only where a text needs it).
 struct ToExtended {
     using Value = Extended;
-    static constexpr bool kDoubleRoundedFirst = false;
+    static constexpr bool doubleRoundedFirst() noexcept { return false; }
     static constexpr bool unitReady() noexcept { return true; }
     static Extended of(Extended v) noexcept { return v; }
     static Extended ofNormalParts(bool negative, std::uint64_t h, std::int64_t e) noexcept
@@ -466,7 +466,7 @@ struct ToDouble {
     using Value = double;
     // The exact powers' texts first in the double unit where that is sure to
     // give their double (no look at the x87 unit) ...
-    static constexpr bool kDoubleRoundedFirst = true;
+    static constexpr bool doubleRoundedFirst() noexcept { return true; }
     // ... stage 2a only where the unit computes as defined (one look at its
     // control word) ...
     static bool unitReady() noexcept { return X87Precision::ready(); }
@@ -518,7 +518,7 @@ template <class To>
         std::uint64_t w = number.significand;
         std::int64_t k = powerOfTen(number);
         foldIntoSignificand(w, number.significantDigits, k);
-        if constexpr (To::kDoubleRoundedFirst) {
+        if constexpr (To::doubleRoundedFirst()) {
             double d;
             if (doubleRoundedPowerProduct(w, k, number.negative, d))
                 return d;
