@@ -25,15 +25,26 @@ QIcon windowIcon()
     return icon;
 }
 
-void setUpApplication(QApplication& application)
+namespace {
+
+// The application's title (its taskbar button, the error box's caption),
+// from the executable's file name.
+void nameApplication()
 {
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
+}
+
+} // namespace
+
+void setUpApplication(QApplication& application)
+{
+    nameApplication();
     application.setWindowIcon(windowIcon());
 }
 
 void setUpApplication(QApplication& application, QWidget& window, const QIcon& icon)
 {
-    QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
+    nameApplication();
     if (QApplication::windowIcon().isNull())
         window.winId(); // made without an icon: nothing of it is sent yet
     application.setWindowIcon(icon);
