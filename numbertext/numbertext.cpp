@@ -520,7 +520,8 @@ template <class To>
         foldIntoSignificand(w, number.significantDigits, k);
         if constexpr (To::doubleRoundedFirst()) {
             double d;
-            if (doubleRoundedPowerProduct(w, k, number.negative, d))
+            if (doubleRoundedPowerProduct(w, k, number.negative, d)
+                || detail::decimalToDoubleFast(w, k, number.negative, d))
                 return d;
         }
         if (kExactPowersFirst && isExactPower(k) && To::unitReady())
