@@ -68,11 +68,11 @@ NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept;
 // w * 10^k for 0 < w < 2^64 rounded once to the extended format and that
 // rounded to a double, both to nearest-even, straight from the product of
 // decimalToNormalFast: the same two roundings, in integers, without the
-// extended value in between. False where the first rounding cannot be
-// decided, where the double would not be normal (nor the 53 bits, before
-// their rounding, those of a normal double), and for k outside the
-// everyday powers; then `out` is untouched. (Inline: the common text's
-// reading to a double ends here.)
+// extended value in between; infinite where the value rounds beyond the
+// largest double. False where the first rounding cannot be decided, where
+// the 53 bits before their rounding would be no normal double's, and for k
+// outside the everyday powers; then `out` is untouched. (Inline: the common
+// text's reading to a double ends here.)
 //   The product top = floor(x * m / 2^64) of x = w * 2^lz (top bit set)
 //   and the power's m has 127 or 128 bits; moved up to 128 if need be, the
 //   exact value is (top + f) * 2^g with 0 <= f < 8 (f < 4 before the move,
@@ -108,10 +108,12 @@ NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept;
     // the double is m * 2^(g + 75), g = p.e - lz + 64 - moved
     const std::int64_t exponent = std::int64_t{p.e} - lz + 139 - moved;
     const std::int64_t biased = exponent + 1075; // before a carry out of the 53 bits
-    if (biased < 1 || biased + static_cast<std::int64_t>(m >> 53) > 2046)
+    if (biased < 1 || biased > 2046)
         return false;
     const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
-    // m's bit 52 (or 53) adds the one (or two) that the biased exponent lacks
+    // m's bit 52 (or 53) adds the one (or two) that the biased exponent lacks:
+    // a carry out of the largest binade gives the infinity's bits, as the
+    // rounding to nearest does there
     out = std::bit_cast<double>(sign | ((static_cast<std::uint64_t>(exponent + 1074) << 52) + m));
     return true;
 }
