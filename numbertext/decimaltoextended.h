@@ -103,8 +103,9 @@ NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept;
         return false;
     const std::uint64_t rest = (hi & 0x7FF) + (lo > kHalf ? 1u : 0u);
     std::uint64_t m = hi >> 11; // 2^52 <= m < 2^53
-    if (rest > 0x400 || (rest == 0x400 && (m & 1) != 0))
-        ++m; // now up to 2^53
+    // up where rest > 0x400, or rest = 0x400 and m is odd (now up to 2^53);
+    // in one comparison, not a branch that the data decides
+    m += rest + (m & 1) > 0x400 ? 1u : 0u;
     // the double is m * 2^(g + 75), g = p.e - lz + 64 - moved
     const std::int64_t exponent = std::int64_t{p.e} - lz + 139 - moved;
     const std::int64_t biased = exponent + 1075; // before a carry out of the 53 bits

@@ -332,7 +332,7 @@ constexpr bool kDoubleArithmetic = FLT_EVAL_METHOD == 0;
                                                  : static_cast<std::uint64_t>(remainder);
     if (distance >= kDoubleRounded.nearHalf[j])
         return false;
-    out = negative ? -q : q;
+    out = std::bit_cast<double>(bits | (std::uint64_t{negative} << 63)); // no branch on the sign
     return true;
 }
 
