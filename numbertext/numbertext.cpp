@@ -424,6 +424,30 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
         && detail::decimalToExtendedFast(w + 1, f, number.negative, upper) && sameResult(out, upper);
 }
 
+// For readDouble(): a number of more than 19 significant digits (a few
+// with trailing zeros may fit 19 without them) from its first 19, w, in the
+// double straight from the product. The value lies strictly between
+// w * 10^f and (w + 1) * 10^f, the digits after the 19th not being all
+// zeros, and the two roundings together never go down where the value goes
+// up: where both ends give the same double, so does the value. False when
+// they differ or either end is not decided.
+[[gnu::noinline]] bool longTextDouble(const ParsedNumber& number, double& out) noexcept
+{
+    const DigitRun digits(number.integerDigits, number.fractionDigits);
+    const std::size_t first = digits.firstNonZero();
+    const std::size_t last = digits.lastNonZero();
+    const std::size_t count = last - first + 1;
+    const std::int64_t k = powerOfTen(number) + static_cast<std::int64_t>(digits.size() - 1 - last);
+    if (count <= 19)
+        return detail::decimalToDoubleFast(digits.value<std::uint64_t>(first, count), k, number.negative, out);
+    const auto w = digits.value<std::uint64_t>(first, 19);
+    const std::int64_t f = k + static_cast<std::int64_t>(count) - 19;
+    double upper = 0;
+    return detail::decimalToDoubleFast(w, f, number.negative, out)
+        && detail::decimalToDoubleFast(w + 1, f, number.negative, upper)
+        && std::bit_cast<std::uint64_t>(out) == std::bit_cast<std::uint64_t>(upper);
+}
+
 // The exact big-integer arithmetic, for every number.
 [[gnu::noinline]] ReadResult exactValue(const ParsedNumber& number)
 {
@@ -478,9 +502,13 @@ struct ToDouble {
     {
         return ExtendedFormat::toDouble(negative, h, e);
     }
-    // ... and the rest with the unit set up.
+    // ... the longer texts from their first 19 digits where that decides ...
+    // and the rest with the unit set up.
     [[gnu::noinline]] static double ofLaterStages(std::string_view text, const ParsedNumber& number)
     {
+        double d;
+        if (!number.isCommon() && longTextDouble(number, d))
+            return d;
         return X87Precision::run([text, &number] { return laterStages(text, number).toDouble(); });
     }
 };

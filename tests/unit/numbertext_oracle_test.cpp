@@ -761,9 +761,9 @@ TEST_F(Oracle, ReadDoubleWhateverTheRoundingDirection)
 // w * 10^k rounded to the extended format and then to a double, from MPFR,
 // and whether rounding once would give another double; infinite beyond the
 // double range.
-double twiceRounded(std::uint64_t w, long k, bool negative, bool& roundedOnceDiffers)
+double twiceRounded(const std::string& digits, long k, bool negative, bool& roundedOnceDiffers)
 {
-    const std::string text = (negative ? "-" : "") + std::to_string(w) + "e" + std::to_string(k);
+    const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(k);
     long double extended = 0;
     {
         auto ext = MpfrFormat::extended();
@@ -777,6 +777,11 @@ double twiceRounded(std::uint64_t w, long k, bool negative, bool& roundedOnceDif
                                               : (negative ? -HUGE_VAL : HUGE_VAL);
     roundedOnceDiffers = std::bit_cast<std::uint64_t>(once) != std::bit_cast<std::uint64_t>(twice);
     return twice;
+}
+
+double twiceRounded(std::uint64_t w, long k, bool negative, bool& roundedOnceDiffers)
+{
+    return twiceRounded(std::to_string(w), k, negative, roundedOnceDiffers);
 }
 
 struct ProductCase {
@@ -991,6 +996,71 @@ TEST_F(Oracle, ReadDoubleNearHalfwayPointsWhateverTheRoundingDirection)
         }
         EXPECT_EQ(failures, 0) << "rounding " << direction;
     }
+}
+
+// 20 to 40 significant digits next to the halfway points between doubles
+// and the extended midpoints either side of them (as above), and now and
+// then next to a double itself: readDouble() from the first 19 digits where
+// that decides, against MPFR.
+TEST_F(Oracle, ReadDoubleLongTextsNearHalfwayPoints)
+{
+    constexpr std::uint64_t kTwo52 = std::uint64_t{1} << 52;
+    x3cos::test::Mpfr point(200);
+    int failures = 0;
+    int roundedOnceDiffers = 0;
+    int count = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const long e = static_cast<long>(uniform(0, 971 + 1074)) - 1074;
+        const std::uint64_t m = round % 16 == 3 ? 2 * kTwo52 - 1 : uniform(kTwo52, 2 * kTwo52 - 1);
+        // (2m + 1) * 2^11 + side in units of 2^(e - 12); the double m itself now and then
+        const long side = static_cast<long>(round % 4) - 1;
+        mpfr_set_uj(point.get(), round % 4 == 3 ? 2 * m : 2 * m + 1, MPFR_RNDN);
+        mpfr_mul_2ui(point.get(), point.get(), 11, MPFR_RNDN);
+        if (side == 1)
+            mpfr_add_ui(point.get(), point.get(), 1, MPFR_RNDN);
+        else if (side == -1)
+            mpfr_sub_ui(point.get(), point.get(), 1, MPFR_RNDN);
+        mpfr_mul_2si(point.get(), point.get(), e - 12, MPFR_RNDN);
+        const auto digitCount = static_cast<std::size_t>(uniform(20, 40));
+        const bool negative = round % 5 == 0;
+        for (const mpfr_rnd_t direction : {MPFR_RNDD, MPFR_RNDU, MPFR_RNDN}) {
+            char buffer[64];
+            mpfr_exp_t exponent = 0;
+            mpfr_get_str(buffer, &exponent, 10, digitCount, point.get(), direction);
+            const std::string digits = buffer;
+            const long k = static_cast<long>(exponent) - static_cast<long>(digitCount);
+            bool differs = false;
+            const double expected = twiceRounded(digits, k, negative, differs);
+            roundedOnceDiffers += differs ? 1 : 0;
+            for (const char32_t separator : {U'.', U',', U'?', U'\u00B7'}) {
+                const NumberText nt(separator);
+                const std::string separatorText = separator == U'\u00B7' ? "\xC2\xB7" : std::string(1, static_cast<char>(separator));
+                // the separator at a random place, the exponent moved accordingly
+                const std::size_t split = static_cast<std::size_t>(uniform(0, digits.size()));
+                const std::string text = (negative ? "-" : "") + digits.substr(0, split) + separatorText + digits.substr(split)
+                                       + "e" + std::to_string(k + static_cast<long>(digits.size() - split));
+                ++count;
+                double got = 0;
+                bool overflow = false;
+                try {
+                    got = nt.readDouble(text);
+                } catch (const EOverflow&) {
+                    overflow = true;
+                }
+                const bool ok = std::isinf(expected) ? overflow
+                                                     : !overflow
+                                                           && std::bit_cast<std::uint64_t>(got)
+                                                                  == std::bit_cast<std::uint64_t>(expected);
+                if (!ok && ++failures <= 10)
+                    ADD_FAILURE() << "readDouble('" << text << "'): got " << (overflow ? "EOverflow" : hexOf(got))
+                                  << ", MPFR " << hexOf(expected);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GE(roundedOnceDiffers, 100);
+    std::cout << count << " long texts near halfway points, " << roundedOnceDiffers
+              << " of their values rounded twice to another double than once\n";
 }
 
 TEST_F(Oracle, NarrowToDoubleRandom)
