@@ -94,7 +94,7 @@ NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept;
     const UInt128 high = UInt128{x} * static_cast<std::uint64_t>(p.m >> 64);
     const UInt128 low = UInt128{x} * static_cast<std::uint64_t>(p.m);
     UInt128 top = high + (low >> 64);
-    const auto moved = static_cast<int>(1 - static_cast<int>(top >> 127));
+    const int moved = 1 - static_cast<int>(static_cast<std::uint64_t>(top >> 127));
     top <<= moved;
     const auto hi = static_cast<std::uint64_t>(top >> 64);
     const auto lo = static_cast<std::uint64_t>(top);
