@@ -489,7 +489,8 @@ struct ToExtended {
 struct ToDouble {
     using Value = double;
     // The exact powers' texts first in the double unit where that is sure to
-    // give their double (no look at the x87 unit) ...
+    // give their double, then the others' double straight from the product
+    // (no look at the x87 unit for either) ...
     static constexpr bool doubleRoundedFirst() noexcept { return true; }
     // ... stage 2a only where the unit computes as defined (one look at its
     // control word) ...
@@ -521,7 +522,8 @@ struct ToDouble {
 //      texts end here, in 64-bit arithmetic):
 //      0. for the double only: w * 10^k in 64 bits, or w / 10^j in one
 //         double division whose remainder shows it is not near a halfway
-//         point (doubleRoundedPowerProduct);
+//         point (doubleRoundedPowerProduct); else the double straight from
+//         the 64 x 128-bit product of b (decimalToDoubleFast);
 //      a. w and 10^|k| both exact in the extended format: one operation
 //         (first on the x87 unit, where it is the quicker);
 //      b. one 64 x 128-bit product with the power of ten (the step of Eisel
@@ -530,7 +532,8 @@ struct ToDouble {
 //   3. No nonzero digit: zero, with the text's sign.
 //   4. The 128-bit product with the power of ten: what 2 leaves (subnormal
 //      and overflowing results, and those b cannot decide), and the longer
-//      texts.
+//      texts (for the double first from their first 19 digits,
+//      longTextDouble).
 //   5. The exact big-integer arithmetic.
 //   6. A value beyond the extended range throws, as a text that is no number.
 // (Inlined into read() and readDouble(); GCC would otherwise not inline it
