@@ -332,7 +332,7 @@ constexpr bool kDoubleArithmetic = FLT_EVAL_METHOD == 0;
                                                  : static_cast<std::uint64_t>(remainder);
     if (distance >= kDoubleRounded.nearHalf[j])
         return false;
-    out = negative ? -q : q;
+    out = std::bit_cast<double>(bits | (std::uint64_t{negative} << 63)); // no branch on the sign
     return true;
 }
 
@@ -424,6 +424,30 @@ std::int64_t powerOfTen(const ParsedNumber& number) noexcept
         && detail::decimalToExtendedFast(w + 1, f, number.negative, upper) && sameResult(out, upper);
 }
 
+// For readDouble(): a number of more than 19 significant digits (a few
+// with trailing zeros may fit 19 without them) from its first 19, w, in the
+// double straight from the product. The value lies strictly between
+// w * 10^f and (w + 1) * 10^f, the digits after the 19th not being all
+// zeros, and the two roundings together never go down where the value goes
+// up: where both ends give the same double, so does the value. False when
+// they differ or either end is not decided.
+[[gnu::noinline]] bool longTextDouble(const ParsedNumber& number, double& out) noexcept
+{
+    const DigitRun digits(number.integerDigits, number.fractionDigits);
+    const std::size_t first = digits.firstNonZero();
+    const std::size_t last = digits.lastNonZero();
+    const std::size_t count = last - first + 1;
+    const std::int64_t k = powerOfTen(number) + static_cast<std::int64_t>(digits.size() - 1 - last);
+    if (count <= 19)
+        return detail::decimalToDoubleFast(digits.value<std::uint64_t>(first, count), k, number.negative, out);
+    const auto w = digits.value<std::uint64_t>(first, 19);
+    const std::int64_t f = k + static_cast<std::int64_t>(count) - 19;
+    double upper = 0;
+    return detail::decimalToDoubleFast(w, f, number.negative, out)
+        && detail::decimalToDoubleFast(w + 1, f, number.negative, upper)
+        && std::bit_cast<std::uint64_t>(out) == std::bit_cast<std::uint64_t>(upper);
+}
+
 // The exact big-integer arithmetic, for every number.
 [[gnu::noinline]] ReadResult exactValue(const ParsedNumber& number)
 {
@@ -465,7 +489,8 @@ struct ToExtended {
 struct ToDouble {
     using Value = double;
     // The exact powers' texts first in the double unit where that is sure to
-    // give their double (no look at the x87 unit) ...
+    // give their double, then the others' double straight from the product
+    // (no look at the x87 unit for either) ...
     static constexpr bool doubleRoundedFirst() noexcept { return true; }
     // ... stage 2a only where the unit computes as defined (one look at its
     // control word) ...
@@ -478,9 +503,13 @@ struct ToDouble {
     {
         return ExtendedFormat::toDouble(negative, h, e);
     }
-    // ... and the rest with the unit set up.
+    // ... the longer texts from their first 19 digits where that decides ...
+    // and the rest with the unit set up.
     [[gnu::noinline]] static double ofLaterStages(std::string_view text, const ParsedNumber& number)
     {
+        double d;
+        if (!number.isCommon() && longTextDouble(number, d))
+            return d;
         return X87Precision::run([text, &number] { return laterStages(text, number).toDouble(); });
     }
 };
@@ -493,7 +522,8 @@ struct ToDouble {
 //      texts end here, in 64-bit arithmetic):
 //      0. for the double only: w * 10^k in 64 bits, or w / 10^j in one
 //         double division whose remainder shows it is not near a halfway
-//         point (doubleRoundedPowerProduct);
+//         point (doubleRoundedPowerProduct); else the double straight from
+//         the 64 x 128-bit product of b (decimalToDoubleFast);
 //      a. w and 10^|k| both exact in the extended format: one operation
 //         (first on the x87 unit, where it is the quicker);
 //      b. one 64 x 128-bit product with the power of ten (the step of Eisel
@@ -502,7 +532,8 @@ struct ToDouble {
 //   3. No nonzero digit: zero, with the text's sign.
 //   4. The 128-bit product with the power of ten: what 2 leaves (subnormal
 //      and overflowing results, and those b cannot decide), and the longer
-//      texts.
+//      texts (for the double first from their first 19 digits,
+//      longTextDouble).
 //   5. The exact big-integer arithmetic.
 //   6. A value beyond the extended range throws, as a text that is no number.
 // (Inlined into read() and readDouble(); GCC would otherwise not inline it
@@ -520,7 +551,8 @@ template <class To>
         foldIntoSignificand(w, number.significantDigits, k);
         if constexpr (To::doubleRoundedFirst()) {
             double d;
-            if (doubleRoundedPowerProduct(w, k, number.negative, d))
+            if (doubleRoundedPowerProduct(w, k, number.negative, d)
+                || detail::decimalToDoubleFast(w, k, number.negative, d))
                 return d;
         }
         if (kExactPowersFirst && isExactPower(k) && To::unitReady())

@@ -255,12 +255,12 @@ struct ExtendedFormat {
             he = -1074;
         }
         constexpr std::uint64_t halfway = std::uint64_t{1} << 63;
-        if (rest > halfway || (rest == halfway && (h & 1) != 0)) {
-            if (++h == std::uint64_t{1} << 53) {
-                h >>= 1;
-                ++he;
-            }
-        }
+        // up where rest > halfway, or rest = halfway and h is odd: one
+        // comparison, and the carry out of the 53 bits without a branch
+        h += rest > halfway - (h & 1) ? 1u : 0u;
+        const std::uint64_t carry = h >> 53;
+        h >>= carry;
+        he += static_cast<std::int64_t>(carry);
         if (h == 0)
             return std::bit_cast<double>(sign);
         if (he > 971)

@@ -71,6 +71,9 @@ TEST(ConversionExamples, DecimalToExtended)
     const NormalParts half = decimalToNormalFast(5, -1);
     EXPECT_EQ(half.h, 0x8000000000000000u);
     EXPECT_EQ(half.e, -64);
+    double d = 0;
+    ASSERT_TRUE(decimalToDoubleFast(5, -1, false, d));
+    EXPECT_EQ(d, 0.5);
     ReadResult r{};
     ASSERT_TRUE(decimalToExtendedFast(1, 4933, false, r));
     EXPECT_TRUE(r.overflow);

@@ -21,10 +21,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <limits>
 #include <random>
+#include <string_view>
 #include <tuple>
 #include <vector>
 #include <string>
@@ -754,6 +756,311 @@ TEST_F(Oracle, ReadDoubleWhateverTheRoundingDirection)
         }
         EXPECT_EQ(failures, 0) << "rounding " << direction;
     }
+}
+
+// w * 10^k rounded to the extended format and then to a double, from MPFR,
+// and whether rounding once would give another double; infinite beyond the
+// double range.
+double twiceRounded(const std::string& digits, long k, bool negative, bool& roundedOnceDiffers)
+{
+    const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(k);
+    long double extended = 0;
+    {
+        auto ext = MpfrFormat::extended();
+        EXPECT_TRUE(ext.fromDecimal(text)) << text;
+        extended = ext.toLongDouble();
+    }
+    auto dbl = MpfrFormat::binary64();
+    const double twice = dbl.fromLongDouble(extended) ? static_cast<double>(dbl.toLongDouble())
+                                                      : (negative ? -HUGE_VAL : HUGE_VAL);
+    const double once = dbl.fromDecimal(text) ? static_cast<double>(dbl.toLongDouble())
+                                              : (negative ? -HUGE_VAL : HUGE_VAL);
+    roundedOnceDiffers = std::bit_cast<std::uint64_t>(once) != std::bit_cast<std::uint64_t>(twice);
+    return twice;
+}
+
+double twiceRounded(std::uint64_t w, long k, bool negative, bool& roundedOnceDiffers)
+{
+    return twiceRounded(std::to_string(w), k, negative, roundedOnceDiffers);
+}
+
+struct ProductCase {
+    std::uint64_t w;
+    long k; // the value is w * 10^k
+    bool negative;
+};
+
+// 16 to 19 significant digits next to the halfway points between doubles
+// all over the double range (its ends too, where the next double is
+// subnormal or infinite), and next to the two extended values half a unit
+// of the extended format's last place either side of such a point (from
+// which the first rounding goes to the point itself, their last bit being
+// even): MPFR's decimals of those points rounded down, up and to nearest,
+// so on both sides. Most have exponents far beyond the exact powers.
+std::vector<ProductCase> nearHalfwayProducts(std::mt19937_64& rng)
+{
+    const auto uniform = [&rng](std::uint64_t lo, std::uint64_t hi) {
+        return std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng);
+    };
+    constexpr std::uint64_t kTwo52 = std::uint64_t{1} << 52;
+    x3cos::test::Mpfr point(160);
+    std::vector<ProductCase> cases;
+    for (int round = 0; round < 6000; ++round) {
+        // doubles m * 2^e, 2^52 <= m < 2^53; their halfway point (2m + 1) * 2^(e - 1)
+        long e = static_cast<long>(uniform(0, 971 + 1074)) - 1074;
+        if (round % 10 == 1)
+            e = -1074 + static_cast<long>(uniform(0, 3)); // the smallest normal doubles
+        else if (round % 10 == 2)
+            e = 971 - static_cast<long>(uniform(0, 3)); // the largest
+        std::uint64_t m = uniform(kTwo52, 2 * kTwo52 - 1);
+        if (round % 16 == 3)
+            m = 2 * kTwo52 - 1; // the top of a binade: the point rounds up to a power of two
+        else if (round % 16 == 5)
+            m = kTwo52;
+        // (2m + 1) * 2^11 +- 1 in units of 2^(e - 12), half the extended last place there
+        const int side = round % 3 - 1;
+        mpfr_set_uj(point.get(), 2 * m + 1, MPFR_RNDN);
+        mpfr_mul_2ui(point.get(), point.get(), 11, MPFR_RNDN);
+        if (side > 0)
+            mpfr_add_ui(point.get(), point.get(), 1, MPFR_RNDN);
+        else if (side < 0)
+            mpfr_sub_ui(point.get(), point.get(), 1, MPFR_RNDN);
+        mpfr_mul_2si(point.get(), point.get(), e - 12, MPFR_RNDN);
+        const auto digitCount = static_cast<std::size_t>(uniform(16, 19));
+        for (const mpfr_rnd_t direction : {MPFR_RNDD, MPFR_RNDU, MPFR_RNDN}) {
+            char buffer[32];
+            mpfr_exp_t exponent = 0;
+            mpfr_get_str(buffer, &exponent, 10, digitCount, point.get(), direction);
+            const std::uint64_t w = std::strtoull(buffer, nullptr, 10);
+            cases.push_back({w, static_cast<long>(exponent) - static_cast<long>(digitCount), round % 4 == 0});
+        }
+    }
+    // And those extended midpoints themselves, exact in 19 digits: N * 2^j
+    // with N = (2m + 1) * 2^11 +- 1 a multiple of 5^j is (N / 5^j) * 10^j.
+    __extension__ typedef unsigned __int128 U128; // GCC and Clang
+    for (int round = 0; round < 400; ++round) {
+        const int j = 1 + round % 8;
+        std::uint64_t fivePower = 1;
+        for (int i = 0; i < j; ++i)
+            fivePower *= 5;
+        const int side = round % 2 == 0 ? 1 : -1;
+        // (2m + 1) * 2048 = -side (mod 5^j)
+        const std::uint64_t inverse = inverseModulo(2048 % fivePower, fivePower);
+        const std::uint64_t r = side > 0 ? (fivePower - inverse) % fivePower : inverse;
+        std::uint64_t odd = r + fivePower * (uniform(kTwo52, 2 * kTwo52 - 1) * 2 / fivePower);
+        if (odd % 2 == 0)
+            odd += fivePower;
+        if (odd < 2 * kTwo52 + 1 || odd >= 4 * kTwo52)
+            continue;
+        const U128 n = U128{odd} * 2048 + static_cast<U128>(static_cast<std::int64_t>(side));
+        cases.push_back({static_cast<std::uint64_t>(n / fivePower), static_cast<long>(j), round % 3 == 0});
+    }
+    return cases;
+}
+
+// w * 10^k as a text: its digits with the separator at a random place (or
+// none) and the exponent moved accordingly, now and then with spaces.
+std::string productText(const ProductCase& c, std::string_view separator, std::uint64_t style)
+{
+    const std::string digits = std::to_string(c.w);
+    const std::size_t split = style % (digits.size() + 2);
+    std::string s = c.negative ? "-" : "";
+    long exponent = c.k;
+    if (split > digits.size()) {
+        s += digits;
+    } else {
+        s += digits.substr(0, split);
+        s += separator;
+        s += digits.substr(split);
+        exponent += static_cast<long>(digits.size() - split);
+    }
+    s += style % 2 == 0 ? "e" : "E";
+    s += std::to_string(exponent);
+    if (style % 7 == 6)
+        s = "  " + s + " ";
+    return s;
+}
+
+// Those texts read with the separators '.', ',', '?' and the middle dot (two
+// bytes in UTF-8): the double rounded twice, or EOverflow beyond the range.
+TEST_F(Oracle, ReadDoubleNearHalfwayPointsAcrossTheRange)
+{
+    const auto cases = nearHalfwayProducts(m_rng);
+    std::vector<double> expected;
+    int roundedOnceDiffers = 0;
+    for (const auto& c : cases) {
+        bool differs = false;
+        expected.push_back(twiceRounded(c.w, c.k, c.negative, differs));
+        roundedOnceDiffers += differs ? 1 : 0;
+    }
+    int failures = 0;
+    for (const char32_t separator : {U'.', U',', U'?', U'\u00B7'}) {
+        const NumberText nt(separator);
+        const std::string separatorText = separator == U'\u00B7' ? "\xC2\xB7" : std::string(1, static_cast<char>(separator));
+        for (std::size_t i = 0; i != cases.size(); ++i) {
+            const std::string text = productText(cases[i], separatorText, uniform(0, 1000));
+            double got = 0;
+            bool overflow = false;
+            try {
+                got = nt.readDouble(text);
+            } catch (const EOverflow&) {
+                overflow = true;
+            }
+            const bool ok = std::isinf(expected[i])
+                              ? overflow
+                              : !overflow && std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(expected[i]);
+            if (!ok && ++failures <= 10)
+                ADD_FAILURE() << "readDouble('" << text << "'): got " << (overflow ? "EOverflow" : hexOf(got))
+                              << ", MPFR " << hexOf(expected[i]);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    // the cases reach the texts whose two roundings differ from one
+    EXPECT_GE(roundedOnceDiffers, 300) << "of " << cases.size();
+    std::cout << cases.size() << " texts near halfway points across the range, " << roundedOnceDiffers
+              << " of them rounded twice to another double than once\n";
+}
+
+// The double straight from the product (decimalToDoubleFast) on the same
+// cases: where it decides, MPFR's double; it decides nearly all of them,
+// those whose two roundings differ from one too.
+TEST_F(Oracle, DoubleFromTheProductAgreesWithMpfr)
+{
+    const auto cases = nearHalfwayProducts(m_rng);
+    int failures = 0;
+    int declined = 0;
+    int decidedWhereOnceDiffers = 0;
+    for (const auto& c : cases) {
+        bool differs = false;
+        const double expected = twiceRounded(c.w, c.k, c.negative, differs);
+        double got = 0;
+        if (!x3cos::detail::decimalToDoubleFast(c.w, c.k, c.negative, got)) {
+            ++declined;
+            continue;
+        }
+        decidedWhereOnceDiffers += differs ? 1 : 0;
+        if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(expected) && ++failures <= 10)
+            ADD_FAILURE() << c.w << "e" << c.k << (c.negative ? " (negated)" : "") << ": got " << hexOf(got)
+                          << ", MPFR " << hexOf(expected);
+    }
+    EXPECT_EQ(failures, 0);
+    // it declines at the range's ends only (and, rarely, undecided products)
+    EXPECT_LE(declined, static_cast<int>(cases.size()) / 20) << "of " << cases.size();
+    EXPECT_GE(decidedWhereOnceDiffers, 300);
+    // beyond the everyday powers and for w = 0 it declines
+    double untouched = 1.5;
+    EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(1, 331, false, untouched));
+    EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(1, -361, false, untouched));
+    EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(0, 0, false, untouched));
+    // subnormal and infinite doubles are left to the other steps
+    EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(1, -310, false, untouched));
+    EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(2, 308, false, untouched));
+    EXPECT_EQ(untouched, 1.5);
+}
+
+// The same texts with the double unit (and the x87 unit) set to each
+// rounding direction: the reading keeps to nearest-even.
+TEST_F(Oracle, ReadDoubleNearHalfwayPointsWhateverTheRoundingDirection)
+{
+    const auto cases = nearHalfwayProducts(m_rng);
+    std::vector<double> expected;
+    std::vector<std::string> texts;
+    for (const auto& c : cases) {
+        bool differs = false;
+        expected.push_back(twiceRounded(c.w, c.k, c.negative, differs));
+        texts.push_back(productText(c, ".", uniform(0, 1000)));
+    }
+    const NumberText nt;
+    for (const int direction : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::vector<double> got(cases.size());
+        std::vector<char> overflow(cases.size());
+        const int saved = std::fegetround();
+        std::fesetround(direction);
+        for (std::size_t i = 0; i != cases.size(); ++i) {
+            try {
+                got[i] = nt.readDouble(texts[i]);
+            } catch (const EOverflow&) {
+                overflow[i] = 1;
+            }
+        }
+        std::fesetround(saved);
+        int failures = 0;
+        for (std::size_t i = 0; i != cases.size(); ++i) {
+            const bool ok = std::isinf(expected[i]) ? overflow[i] != 0
+                                                    : overflow[i] == 0
+                                                          && std::bit_cast<std::uint64_t>(got[i])
+                                                                 == std::bit_cast<std::uint64_t>(expected[i]);
+            if (!ok && ++failures <= 10)
+                ADD_FAILURE() << "rounding " << direction << ": readDouble('" << texts[i] << "'): got "
+                              << (overflow[i] != 0 ? "EOverflow" : hexOf(got[i])) << ", MPFR " << hexOf(expected[i]);
+        }
+        EXPECT_EQ(failures, 0) << "rounding " << direction;
+    }
+}
+
+// 20 to 40 significant digits next to the halfway points between doubles
+// and the extended midpoints either side of them (as above), and now and
+// then next to a double itself: readDouble() from the first 19 digits where
+// that decides, against MPFR.
+TEST_F(Oracle, ReadDoubleLongTextsNearHalfwayPoints)
+{
+    constexpr std::uint64_t kTwo52 = std::uint64_t{1} << 52;
+    x3cos::test::Mpfr point(200);
+    int failures = 0;
+    int roundedOnceDiffers = 0;
+    int count = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const long e = static_cast<long>(uniform(0, 971 + 1074)) - 1074;
+        const std::uint64_t m = round % 16 == 3 ? 2 * kTwo52 - 1 : uniform(kTwo52, 2 * kTwo52 - 1);
+        // (2m + 1) * 2^11 + side in units of 2^(e - 12); the double m itself now and then
+        const long side = static_cast<long>(round % 4) - 1;
+        mpfr_set_uj(point.get(), round % 4 == 3 ? 2 * m : 2 * m + 1, MPFR_RNDN);
+        mpfr_mul_2ui(point.get(), point.get(), 11, MPFR_RNDN);
+        if (side == 1)
+            mpfr_add_ui(point.get(), point.get(), 1, MPFR_RNDN);
+        else if (side == -1)
+            mpfr_sub_ui(point.get(), point.get(), 1, MPFR_RNDN);
+        mpfr_mul_2si(point.get(), point.get(), e - 12, MPFR_RNDN);
+        const auto digitCount = static_cast<std::size_t>(uniform(20, 40));
+        const bool negative = round % 5 == 0;
+        for (const mpfr_rnd_t direction : {MPFR_RNDD, MPFR_RNDU, MPFR_RNDN}) {
+            char buffer[64];
+            mpfr_exp_t exponent = 0;
+            mpfr_get_str(buffer, &exponent, 10, digitCount, point.get(), direction);
+            const std::string digits = buffer;
+            const long k = static_cast<long>(exponent) - static_cast<long>(digitCount);
+            bool differs = false;
+            const double expected = twiceRounded(digits, k, negative, differs);
+            roundedOnceDiffers += differs ? 1 : 0;
+            for (const char32_t separator : {U'.', U',', U'?', U'\u00B7'}) {
+                const NumberText nt(separator);
+                const std::string separatorText = separator == U'\u00B7' ? "\xC2\xB7" : std::string(1, static_cast<char>(separator));
+                // the separator at a random place, the exponent moved accordingly
+                const std::size_t split = static_cast<std::size_t>(uniform(0, digits.size()));
+                const std::string text = (negative ? "-" : "") + digits.substr(0, split) + separatorText + digits.substr(split)
+                                       + "e" + std::to_string(k + static_cast<long>(digits.size() - split));
+                ++count;
+                double got = 0;
+                bool overflow = false;
+                try {
+                    got = nt.readDouble(text);
+                } catch (const EOverflow&) {
+                    overflow = true;
+                }
+                const bool ok = std::isinf(expected) ? overflow
+                                                     : !overflow
+                                                           && std::bit_cast<std::uint64_t>(got)
+                                                                  == std::bit_cast<std::uint64_t>(expected);
+                if (!ok && ++failures <= 10)
+                    ADD_FAILURE() << "readDouble('" << text << "'): got " << (overflow ? "EOverflow" : hexOf(got))
+                                  << ", MPFR " << hexOf(expected);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GE(roundedOnceDiffers, 100);
+    std::cout << count << " long texts near halfway points, " << roundedOnceDiffers
+              << " of their values rounded twice to another double than once\n";
 }
 
 TEST_F(Oracle, NarrowToDoubleRandom)
