@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -413,17 +414,38 @@ void TForm1::Button2Click(QObject*)
                         text.write(error.right()));
     }
 
-    Label1->setText(QString::fromStdString(text.write(result.root)));
+    // The same result as shown, written in the same separator, gives the
+    // same texts: the label, its tooltip and its description are not made
+    // and given again (which after a graph click, with the caches swept,
+    // was most of a root click's time in its slowest hundredth). The result
+    // is still spoken.
+    const ShownRoot shown{result.root.signExponent(), result.root.significand(), result.halvings,
+                          std::bit_cast<std::uint64_t>(result.left), std::bit_cast<std::uint64_t>(result.right),
+                          m_separator, {}, {}, {}};
+    const auto sameResult = [&shown](const ShownRoot& before) {
+        return before.rootSignExponent == shown.rootSignExponent && before.rootSignificand == shown.rootSignificand &&
+               before.halvings == shown.halvings && before.left == shown.left && before.right == shown.right &&
+               before.separator == shown.separator;
+    };
+    if (!m_shownRoot || !sameResult(*m_shownRoot) || Label1->text() != m_shownRoot->text ||
+        Label1->toolTip() != m_shownRoot->detail || Label1->accessibleDescription() != m_shownRoot->description) {
+        m_shownRoot.reset();
+        Label1->setText(QString::fromStdString(text.write(result.root)));
+        const QString detail = QStringLiteral("%1 %2; the root lies between %3 and %4")
+                                   .arg(result.halvings)
+                                   .arg(result.halvings == 1 ? QStringLiteral("halving") : QStringLiteral("halvings"))
+                                   .arg(QString::fromStdString(text.write(result.left)),
+                                        QString::fromStdString(text.write(result.right)));
+        Label1->setToolTip(detail);
+        Label1->setAccessibleDescription(QStringLiteral("The root found; ") + detail);
+        m_shownRoot = shown;
+        m_shownRoot->text = Label1->text();
+        m_shownRoot->detail = detail;
+        m_shownRoot->description = Label1->accessibleDescription();
+    }
     Label1->adjustSize();
-    const QString detail = QStringLiteral("%1 %2; the root lies between %3 and %4")
-                               .arg(result.halvings)
-                               .arg(result.halvings == 1 ? QStringLiteral("halving") : QStringLiteral("halvings"))
-                               .arg(QString::fromStdString(text.write(result.left)),
-                                    QString::fromStdString(text.write(result.right)));
-    Label1->setToolTip(detail);
-    Label1->setAccessibleDescription(QStringLiteral("The root found; ") + detail);
     // What a sighted user reads in Label1, spoken where the focus is.
-    m_announcer->announce(Label1->text(), detail);
+    m_announcer->announce(m_shownRoot->text, m_shownRoot->detail);
 }
 
 } // namespace x3cos
