@@ -407,13 +407,13 @@ void TForm1Test::rootAgainWithTheSameResult()
     TForm1 form(nullptr, 96);
     auto* announcer = form.findChild<x3cos::Announcer*>();
     QVERIFY(announcer != nullptr);
-    const QString root = QStringLiteral("0.86541748046875");
+    const QString rootText = QStringLiteral("0.86541748046875");
     const QString detail = QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625");
     const auto expectShown = [&] {
-        QCOMPARE(form.Label1->text(), root);
+        QCOMPARE(form.Label1->text(), rootText);
         QCOMPARE(form.Label1->toolTip(), detail);
         QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found; ") + detail);
-        QCOMPARE(announcer->accessibleName(), root);
+        QCOMPARE(announcer->accessibleName(), rootText);
         QCOMPARE(announcer->accessibleDescription(), detail);
     };
     enter(form, "0", "1", "0.0001");
