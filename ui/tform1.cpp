@@ -32,6 +32,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -116,11 +117,24 @@ QString listOf(const std::vector<Extended>& values, const NumberText& text)
 // becomes U+FFFD, as invalid UTF-8 does when it is pasted; QString::toUtf8
 // would make it '?', which a '?' separator would then accept. Stateless: a
 // high surrogate at the end is not kept back for a next piece of text.
-std::string utf8Of(const QLineEdit* edit)
+// Written into the caller's buffer when it has room for the longest UTF-8
+// the text could make (a text of up to 85 characters), else into `longer`:
+// a click reads its fields without allocating. Valid until the next call
+// with the same buffers.
+using FieldBuffer = std::array<char, 256>;
+
+std::string_view utf8Of(const QLineEdit* edit, FieldBuffer& buffer, std::string& longer)
 {
     QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const QByteArray bytes = toUtf8(edit->text());
-    return bytes.toStdString();
+    const QString text = edit->text();
+    const qsizetype room = toUtf8.requiredSpace(text.size());
+    char* out = buffer.data();
+    if (room > static_cast<qsizetype>(buffer.size())) {
+        longer.resize(static_cast<std::size_t>(room));
+        out = longer.data();
+    }
+    const char* end = toUtf8.appendToBuffer(out, text);
+    return {out, static_cast<std::size_t>(end - out)};
 }
 
 } // namespace
@@ -402,9 +416,11 @@ void TForm1::Button1Click(QObject*)
 void TForm1::Button2Click(QObject*)
 {
     const NumberText text(m_separator);
-    const double a = text.readDouble(utf8Of(Edit1));
-    const double b = text.readDouble(utf8Of(Edit2));
-    const double tolerance = text.readDouble(utf8Of(Edit3));
+    FieldBuffer buffer{};
+    std::string longer;
+    const double a = text.readDouble(utf8Of(Edit1, buffer, longer));
+    const double b = text.readDouble(utf8Of(Edit2, buffer, longer));
+    const double tolerance = text.readDouble(utf8Of(Edit3, buffer, longer));
 
     Bisection result;
     try {

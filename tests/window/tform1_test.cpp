@@ -106,6 +106,7 @@ private slots:
     void errorBox();
     void errorKeepsLabel1AndStoredState();
     void rootAgainWithTheSameResult();
+    void rootFromLongFields();
     void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
     void locale_change_applies_from_next_click();
@@ -454,6 +455,29 @@ void TForm1Test::rootAgainWithTheSameResult()
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
+}
+
+// Fields longer than a click reads in place are read whole too, at and
+// past the length where that stops, in ASCII and in three-byte characters.
+void TForm1Test::rootFromLongFields()
+{
+    TForm1 form(nullptr, 96);
+    for (const int zeros : {0, 80, 84, 85, 86, 300}) {
+        enter(form, QString(zeros, u'0') + "0", QString(zeros, u'0') + "1", "0.0001" + QString(zeros, u'0'));
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), QStringLiteral("0.86541748046875"));
+        QCOMPARE(form.Label1->toolTip(),
+                 QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625"));
+        enter(form, "0", "2", "0.001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
+    }
+    for (const int length : {28, 29, 30, 100}) {
+        const QString typed = "1" + QString(length, QChar(0x20AC)); // euro signs: three bytes each
+        enter(form, "0", typed, "0.1");
+        const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
+        QCOMPARE(box.text, "'" + typed + "' is not a valid floating point value.");
+    }
 }
 
 void TForm1Test::separatorFromRegionalSettings()
