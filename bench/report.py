@@ -174,6 +174,14 @@ def measure(results):
     table.notes.append(
         f"Root search: the same 15 evaluations all independent take {ns(free)} (the search {ours / free:.2f} times "
         f"that), each waiting on the value before through the data {ns(chained)} ({ours / chained:.2f}).")
+    if "BM_BisectVsEvaluations15" in root and "BM_BisectVsGsl" in root:
+        floor_rounds = root["BM_BisectVsEvaluations15"]
+        gsl_rounds = root["BM_BisectVsGsl"]
+        table.notes.append(
+            "Root search timed round by round against the same (bench/alternating.h, 16 searches a round, "
+            f"median of the rounds' ratios): against its 15 evaluations {floor_rounds['ratio']:.3f} "
+            f"({ns(floor_rounds['first_ns'])} against {ns(floor_rounds['second_ns'])}), against GSL "
+            f"{gsl_rounds['ratio']:.3f} ({ns(gsl_rounds['first_ns'])} against {ns(gsl_rounds['second_ns'])}).")
     per_halving = {name.split("/", 1)[1]: m["ns"] / m["halvings"]
                    for name, m in root.items() if name.startswith("BM_BisectGrowth/")}
     largest = max(per_halving, key=per_halving.get)

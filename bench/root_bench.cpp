@@ -138,6 +138,20 @@ void checkGslDoesTheSearchsWork(gsl_root_fsolver* solver)
     }
 }
 
+// One GSL search on the typical example, hidden from the optimiser as
+// BM_GslBisection hides it.
+[[gnu::always_inline]] inline void gslTypical(gsl_root_fsolver* solver, gsl_function& f)
+{
+    double a = typicalA;
+    double b = typicalB;
+    double tolerance = typicalTolerance;
+    opaque(a);
+    opaque(b);
+    opaque(tolerance);
+    GslSearch r = gslBisect(solver, f, a, b, tolerance);
+    opaque(r.root);
+}
+
 void BM_GslBisection(benchmark::State& state)
 {
     gsl_set_error_handler_off();
@@ -188,6 +202,24 @@ std::vector<double> typicalArguments()
 // cannot tell are equal; a wrong guess costs the same either way. The
 // argument is hidden from the optimiser in its register, so the floor
 // makes no store and load the search does not.)
+// One pass of that floor over the recorded arguments and their copy.
+[[gnu::always_inline]] inline void evaluations15(const std::vector<double>& points, const std::vector<double>& copy)
+{
+    double x = points[0];
+    opaqueInRegister(x);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const x3cos::Extended y = x3cos::studiedFunction(x);
+        if (y < x3cos::Extended()) {
+            x = points[i];
+            opaqueInRegister(x); // keeps this a branch, not a select
+        } else {
+            x = copy[i];
+        }
+    }
+    x3cos::Extended last = x3cos::studiedFunction(x);
+    opaque(last);
+}
+
 void BM_Evaluations15(benchmark::State& state)
 {
     const std::vector<double> points = typicalArguments();
@@ -197,21 +229,8 @@ void BM_Evaluations15(benchmark::State& state)
     }
     // A second copy on purpose (see above).
     const std::vector<double> copy = points; // NOLINT(performance-unnecessary-copy-initialization)
-    for (auto _ : state) {
-        double x = points[0];
-        opaqueInRegister(x);
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            const x3cos::Extended y = x3cos::studiedFunction(x);
-            if (y < x3cos::Extended()) {
-                x = points[i];
-                opaqueInRegister(x); // keeps this a branch, not a select
-            } else {
-                x = copy[i];
-            }
-        }
-        x3cos::Extended last = x3cos::studiedFunction(x);
-        opaque(last);
-    }
+    for (auto _ : state)
+        evaluations15(points, copy);
     state.counters["evaluations"] = static_cast<double>(points.size());
 }
 BENCHMARK(BM_Evaluations15);
@@ -251,6 +270,66 @@ void BM_Evaluations15Chained(benchmark::State& state)
     state.counters["evaluations"] = static_cast<double>(points.size());
 }
 BENCHMARK(BM_Evaluations15Chained);
+
+// The search against its floor and against GSL, the two sides timed round
+// by round (alternating.h): a round is 16 searches of the typical example on
+// one side and 16 times the reference's work on the other, each exactly as
+// BM_Bisect, BM_Evaluations15 and BM_GslBisection do it once (inlined, as
+// in their loops); the order of the two alternates from one round to the
+// next. Shown beside the table, for a figure that a slower minute of the
+// machine does not move.
+constexpr int kPerRound = 16;
+
+[[gnu::always_inline]] inline void bisectTypical()
+{
+    double a = typicalA;
+    double b = typicalB;
+    double tolerance = typicalTolerance;
+    opaque(a);
+    opaque(b);
+    opaque(tolerance);
+    x3cos::Bisection r = x3cos::bisect(a, b, tolerance);
+    opaque(r);
+}
+
+void BM_BisectVsEvaluations15(benchmark::State& state)
+{
+    const std::vector<double> points = typicalArguments();
+    if (points.size() != 15) {
+        std::fprintf(stderr, "expected 15 arguments, got %zu\n", points.size());
+        std::abort();
+    }
+    const std::vector<double> copy = points; // NOLINT(performance-unnecessary-copy-initialization)
+    const auto searches = [] {
+        for (int i = 0; i != kPerRound; ++i)
+            bisectTypical();
+    };
+    const auto evaluations = [&] {
+        for (int i = 0; i != kPerRound; ++i)
+            evaluations15(points, copy);
+    };
+    x3cos::bench::timeAlternating(state, kPerRound, searches, evaluations);
+}
+BENCHMARK(BM_BisectVsEvaluations15);
+
+void BM_BisectVsGsl(benchmark::State& state)
+{
+    gsl_set_error_handler_off();
+    gsl_root_fsolver* solver = gsl_root_fsolver_alloc(gsl_root_fsolver_bisection);
+    checkGslDoesTheSearchsWork(solver);
+    gsl_function f{&gslStudiedFunction, nullptr};
+    const auto searches = [] {
+        for (int i = 0; i != kPerRound; ++i)
+            bisectTypical();
+    };
+    const auto gsl = [&] {
+        for (int i = 0; i != kPerRound; ++i)
+            gslTypical(solver, f);
+    };
+    x3cos::bench::timeAlternating(state, kPerRound, searches, gsl);
+    gsl_root_fsolver_free(solver);
+}
+BENCHMARK(BM_BisectVsGsl);
 
 // Cost growth: the whole search on (0, 1) to shrinking tolerances, and to 0
 // on the widest interval the doubles allow.

@@ -7,6 +7,7 @@
 // click: its spread is what this machine does to any task of that length.
 
 #include "application.h"
+#include "bisection.h"
 #include "tform1.h"
 #include "window.h"
 
@@ -18,6 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +32,37 @@ long long timeClick(QPushButton& button)
     const auto start = std::chrono::steady_clock::now();
     button.click();
     QCoreApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+}
+
+// With --parts, the root click is timed in parts instead: the click (the
+// handler: reading the fields, the search, writing the texts and the
+// announcement) and the repaint it causes, and beside them the search alone,
+// in the same round.
+struct ClickParts {
+    long long handler = 0;
+    long long repaint = 0;
+};
+
+ClickParts timeClickParts(QPushButton& button)
+{
+    const auto start = std::chrono::steady_clock::now();
+    button.click();
+    const auto clicked = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration_cast<std::chrono::nanoseconds>(clicked - start).count(),
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end - clicked).count()};
+}
+
+long long timeSearch()
+{
+    double a = 0, b = 1, tolerance = 0.0001;
+    asm volatile("" : "+m"(a), "+m"(b), "+m"(tolerance));
+    const auto start = std::chrono::steady_clock::now();
+    x3cos::Bisection r = x3cos::bisect(a, b, tolerance);
+    asm volatile("" : : "m"(r));
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
 }
@@ -86,6 +120,22 @@ int main(int argc, char* argv[])
     }
     int work = std::max(1, static_cast<int>(static_cast<double>(percentile(calibration, 0.5)) * kProbe
                                             / static_cast<double>(percentile(probe, 0.5))));
+    if (argc > 1 && std::string_view(argv[1]) == "--parts") {
+        std::vector<long long> handler, repaint, search;
+        for (int round = 0; round < kRounds; ++round) {
+            const ClickParts parts = timeClickParts(*form.Button2);
+            handler.push_back(parts.handler);
+            repaint.push_back(parts.repaint);
+            timeClick(*form.Button1);
+            search.push_back(timeSearch());
+            spin.push_back(timeSpin(work));
+        }
+        for (const auto& [name, times] : {std::pair{"handler", &handler}, std::pair{"repaint", &repaint},
+                                          std::pair{"search", &search}, std::pair{"spin", &spin}})
+            std::printf("%s_median=%lld %s_p99=%lld ", name, percentile(*times, 0.5), name, percentile(*times, 0.99));
+        std::printf("\n");
+        return 0;
+    }
     const long start = x3cos::bench::residentBytes();
     for (int round = 0; round < kRounds; ++round) {
         root.push_back(timeClick(*form.Button2));

@@ -28,7 +28,7 @@ Bisection bisect(double a, double b, double tolerance)
     // is negative exactly when it is below zero, which the x87 unit tells
     // from one comparison. The studied function is inlined.
     return X87Precision::run([&] {
-        return detail::search<Extended>(a, b, tolerance, [](double x) { return studiedFunction(x); },
+        return detail::search<Extended>(a, b, tolerance, [](double x, Extended extendedX) { return studiedFunctionAt(x, extendedX); },
                                         [](Extended v) { return v < Extended(); });
     });
 }

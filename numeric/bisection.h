@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace x3cos {
@@ -62,10 +63,54 @@ namespace detail {
 
 [[noreturn]] void throwNotFinite();
 
+// The search's midpoint: (a + b) / 2 in E, rounded to a double, stored in c,
+// and that double in E again.
+template <class E>
+E midpointAsDouble(const double& a, const double& b, double& c) noexcept
+{
+    c = (E(a) + E(b)).half().toDouble();
+    return E(c);
+}
+
+#ifdef X3COS_HAVE_X87
+// On the x87 unit the same operations in one piece: both ends loaded from
+// where they are kept, the rounded midpoint stored once and loaded once.
+// Left to the compiler, each double went through an SSE register and was
+// stored again before the unit could load it; after the branch on the sign
+// of f every such store and load is waited for before the next call of the
+// cosine can start.
+template <>
+inline X87Extended midpointAsDouble<X87Extended>(const double& a, const double& b, double& c) noexcept
+{
+    static constexpr float half = 0.5F;
+    long double midpoint;
+    asm("fldl %[a]\n\t"
+        "faddl %[b]\n\t"
+        "fmuls %[half]\n\t"
+        "fstpl %[c]\n\t"
+        "fldl %[c]"
+        : "=t"(midpoint), [c] "=m"(c)
+        : [a] "m"(a), [b] "m"(b), [half] "m"(half));
+    return X87Extended(midpoint);
+}
+#endif
+
+// f at x, handed x in E too where f takes it.
+template <class E, class F>
+E evaluateAt(F& f, double x, E extendedX)
+{
+    if constexpr (std::is_invocable_v<F&, double, E>)
+        return f(x, extendedX);
+    else
+        return f(x);
+}
+
 // The search in the extended format E over a function f, with the test for
 // a value of f below zero (the values tested are never zero).
+// (Always inlined: the entry points are each this search, and a call more
+// costs as much as any of the stores this file saves.)
 template <class E, class F, class IsNegative>
-BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNegative)
+[[gnu::always_inline]] inline BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNegative)
 {
     if (!std::isfinite(a) || !std::isfinite(b) || std::isnan(tolerance))
         throwNotFinite();
@@ -76,10 +121,10 @@ BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNe
     // left end moves only to a midpoint at which f has that same sign. No
     // extended value is kept from one pass to the next (each would be
     // stored and loaded again around every call of f).
-    const E fa = f(a);
+    const E fa = evaluateAt(f, a, E(a));
     if (fa.isZero())
         return {E(a), 0, a, a};
-    const E fb = f(b);
+    const E fb = evaluateAt(f, b, E(b));
     if (fb.isZero())
         return {E(b), 0, b, b};
     const bool leftNegative = isNegative(fa);
@@ -87,24 +132,32 @@ BisectionIn<E> search(double a, double b, double tolerance, F f, IsNegative isNe
         throw NoSignChange(a, b);
 
     int halvings = 0;
+    double c;
+    E extendedC = midpointAsDouble<E>(a, b, c);
     for (;;) {
-        const double c = (E(a) + E(b)).half().toDouble();
         ++halvings;
         if (c == a || c == b)
             break; // neighbouring doubles: the interval cannot shrink further
-        const E fc = f(c);
+        const E fc = evaluateAt(f, c, extendedC);
         // The ends are read again as doubles after the call of f: kept in
         // the x87 unit instead, they would be stored and loaded again
         // around the call in the 80-bit format, which costs more.
-        asm volatile("" : "+m"(a), "+m"(b));
+        asm volatile("" : "+m"(a), "+m"(b), "+m"(c));
         if (fc.isZero())
             return {E(c), halvings, c, c};
-        if (isNegative(fc) == leftNegative)
+        // The next midpoint is made from c where it is kept, not from the
+        // end just given its value (whose store the unit would wait for).
+        double next;
+        if (isNegative(fc) == leftNegative) {
             a = c;
-        else
+            extendedC = midpointAsDouble<E>(c, b, next);
+        } else {
             b = c;
+            extendedC = midpointAsDouble<E>(a, c, next);
+        }
         if ((E(b) - E(a)).half() < E(tolerance))
             break;
+        c = next;
     }
     return {(E(a) + E(b)).half(), halvings, a, b};
 }

@@ -5,6 +5,7 @@
 #include "portablecosine.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace x3cos {
 
@@ -38,6 +39,26 @@ E studiedFunctionIn(double x) noexcept
     asm volatile("" : "+m"(x));
     const E v(x);
     return v * v * v - cosine;
+}
+
+// The same where x is at hand in E as well (the search has it so, from its
+// midpoint): the cosine starts from that value, the same as E(x), instead
+// of making x extended again.
+template <class E>
+E studiedFunctionAt(double x, E extendedX) noexcept
+{
+#ifdef X3COS_HAVE_X87
+    if constexpr (std::is_same_v<E, X87Extended>) {
+        const E cosine(std::cos(extendedX.value()));
+        asm volatile("" : "+m"(x)); // (as above)
+        const E v(x);
+        return v * v * v - cosine;
+    } else
+#endif
+    {
+        (void)extendedX; // the portable cosine starts from the double
+        return studiedFunctionIn<E>(x);
+    }
 }
 
 inline Extended studiedFunction(double x) noexcept

@@ -28,9 +28,11 @@
 #include <QWindow>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,11 +117,24 @@ QString listOf(const std::vector<Extended>& values, const NumberText& text)
 // becomes U+FFFD, as invalid UTF-8 does when it is pasted; QString::toUtf8
 // would make it '?', which a '?' separator would then accept. Stateless: a
 // high surrogate at the end is not kept back for a next piece of text.
-std::string utf8Of(const QLineEdit* edit)
+// Written into the caller's buffer when it has room for the longest UTF-8
+// the text could make (a text of up to 85 characters), else into `longer`:
+// a click reads its fields without allocating. Valid until the next call
+// with the same buffers.
+using FieldBuffer = std::array<char, 256>;
+
+std::string_view utf8Of(const QLineEdit* edit, FieldBuffer& buffer, std::string& longer)
 {
     QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const QByteArray bytes = toUtf8(edit->text());
-    return bytes.toStdString();
+    const QString text = edit->text();
+    const qsizetype room = toUtf8.requiredSpace(text.size());
+    char* out = buffer.data();
+    if (room > static_cast<qsizetype>(buffer.size())) {
+        longer.resize(static_cast<std::size_t>(room));
+        out = longer.data();
+    }
+    const char* end = toUtf8.appendToBuffer(out, text);
+    return {out, static_cast<std::size_t>(end - out)};
 }
 
 } // namespace
@@ -401,9 +416,11 @@ void TForm1::Button1Click(QObject*)
 void TForm1::Button2Click(QObject*)
 {
     const NumberText text(m_separator);
-    const double a = text.readDouble(utf8Of(Edit1));
-    const double b = text.readDouble(utf8Of(Edit2));
-    const double tolerance = text.readDouble(utf8Of(Edit3));
+    FieldBuffer buffer{};
+    std::string longer;
+    const double a = text.readDouble(utf8Of(Edit1, buffer, longer));
+    const double b = text.readDouble(utf8Of(Edit2, buffer, longer));
+    const double tolerance = text.readDouble(utf8Of(Edit3, buffer, longer));
 
     Bisection result;
     try {
@@ -413,17 +430,38 @@ void TForm1::Button2Click(QObject*)
                         text.write(error.right()));
     }
 
-    Label1->setText(QString::fromStdString(text.write(result.root)));
+    // The same result as shown, written in the same separator, gives the
+    // same texts: the label, its tooltip and its description are not made
+    // and given again (which after a graph click, with the caches swept,
+    // was most of a root click's time in its slowest hundredth). The result
+    // is still spoken.
+    const ShownRoot shown{result.root.signExponent(), result.root.significand(), result.halvings,
+                          std::bit_cast<std::uint64_t>(result.left), std::bit_cast<std::uint64_t>(result.right),
+                          m_separator, {}, {}, {}};
+    const auto sameResult = [&shown](const ShownRoot& before) {
+        return before.rootSignExponent == shown.rootSignExponent && before.rootSignificand == shown.rootSignificand &&
+               before.halvings == shown.halvings && before.left == shown.left && before.right == shown.right &&
+               before.separator == shown.separator;
+    };
+    if (!m_shownRoot || !sameResult(*m_shownRoot) || Label1->text() != m_shownRoot->text ||
+        Label1->toolTip() != m_shownRoot->detail || Label1->accessibleDescription() != m_shownRoot->description) {
+        m_shownRoot.reset();
+        Label1->setText(QString::fromStdString(text.write(result.root)));
+        const QString detail = QStringLiteral("%1 %2; the root lies between %3 and %4")
+                                   .arg(result.halvings)
+                                   .arg(result.halvings == 1 ? QStringLiteral("halving") : QStringLiteral("halvings"))
+                                   .arg(QString::fromStdString(text.write(result.left)),
+                                        QString::fromStdString(text.write(result.right)));
+        Label1->setToolTip(detail);
+        Label1->setAccessibleDescription(QStringLiteral("The root found; ") + detail);
+        m_shownRoot = shown;
+        m_shownRoot->text = Label1->text();
+        m_shownRoot->detail = detail;
+        m_shownRoot->description = Label1->accessibleDescription();
+    }
     Label1->adjustSize();
-    const QString detail = QStringLiteral("%1 %2; the root lies between %3 and %4")
-                               .arg(result.halvings)
-                               .arg(result.halvings == 1 ? QStringLiteral("halving") : QStringLiteral("halvings"))
-                               .arg(QString::fromStdString(text.write(result.left)),
-                                    QString::fromStdString(text.write(result.right)));
-    Label1->setToolTip(detail);
-    Label1->setAccessibleDescription(QStringLiteral("The root found; ") + detail);
     // What a sighted user reads in Label1, spoken where the focus is.
-    m_announcer->announce(Label1->text(), detail);
+    m_announcer->announce(m_shownRoot->text, m_shownRoot->detail);
 }
 
 } // namespace x3cos

@@ -27,6 +27,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +104,21 @@ private:
     // out at the first graph click, the first that needs it (the window
     // shows its first frame without running the C library's cos).
     std::optional<GraphView> m_graphView;
+    // The root search's result as Label1 shows it, with the texts given to
+    // it: a click whose result, in the same separator, is the one shown,
+    // and whose label still has those texts, leaves the label as it is.
+    struct ShownRoot {
+        std::uint16_t rootSignExponent = 0;
+        std::uint64_t rootSignificand = 0;
+        int halvings = 0;
+        std::uint64_t left = 0; // the bits of the final interval's ends
+        std::uint64_t right = 0;
+        char32_t separator = U'.';
+        QString text;
+        QString detail;
+        QString description;
+    };
+    std::optional<ShownRoot> m_shownRoot;
     // The outer frame's place and size, on X11 told by the window manager.
     std::unique_ptr<WindowPlacement> m_placement;
 };

@@ -292,6 +292,49 @@ TEST(Bisection, SameBitsAsThePlainSearch)
     }
 }
 
+// The search's midpoint, worked out in one piece on the x87 unit: the same
+// double and the same extended value as (E(a) + E(b)) / 2 rounded to a
+// double, for ends near the root, anywhere, and at the top of the doubles
+// (whose sum is beyond them, not beyond the extended format).
+TEST(Bisection, MidpointAsTheOperationsGiveIt)
+{
+    x3cos::test::Random random(0x3D9F01);
+    const auto check = [](double a, double b) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << a << ", " << b);
+        double c = 0;
+        const Extended extendedC = x3cos::detail::midpointAsDouble<Extended>(a, b, c);
+        const double expected = (Extended(a) + Extended(b)).half().toDouble();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(c), std::bit_cast<std::uint64_t>(expected));
+        EXPECT_EQ(extendedC.signExponent(), Extended(expected).signExponent());
+        EXPECT_EQ(extendedC.significand(), Extended(expected).significand());
+    };
+    check(0, 1);
+    check(DBL_MAX, DBL_MAX);
+    check(-DBL_MAX, DBL_MAX);
+    check(DBL_MAX, std::nextafter(DBL_MAX, 0.0));
+    check(DBL_TRUE_MIN, 0);
+    check(0x1p-1074, 0x1p-1073); // halfway between two subnormals: to even
+    check(1, 0x1.0000000000001p0); // neighbours: rounds to even, an end
+    check(1 + 0x1p-52, 1 + 0x1p-51); // a sum whose rounding to the double rounds twice
+    for (int i = 0; i < 100000; ++i)
+        check(randomEnd(random), randomEnd(random));
+}
+
+// f at x from x in the extended format as well, as the search evaluates it:
+// the same bits as from x alone.
+TEST(Bisection, StudiedFunctionFromTheExtendedArgument)
+{
+    x3cos::test::Random random(0x7A11C0);
+    for (int i = 0; i < 100000; ++i) {
+        const double x = randomEnd(random);
+        SCOPED_TRACE(testing::Message() << std::hexfloat << x);
+        const Extended got = x3cos::studiedFunctionAt(x, Extended(x));
+        const Extended expected = x3cos::studiedFunction(x);
+        EXPECT_EQ(got.signExponent(), expected.signExponent());
+        EXPECT_EQ(got.significand(), expected.significand());
+    }
+}
+
 TEST(Bisection, RefusesNonFiniteInput)
 {
     const double inf = std::numeric_limits<double>::infinity();

@@ -2,6 +2,7 @@
 // The window on the offscreen platform: layout, scaling, scrolling, the root
 // search wired to Button2, the error box and the decimal separator.
 
+#include "announcer.h"
 #include "application.h"
 #include "errordisplay.h"
 #include "graph.h"
@@ -104,6 +105,8 @@ private slots:
     void errorBox_data();
     void errorBox();
     void errorKeepsLabel1AndStoredState();
+    void rootAgainWithTheSameResult();
+    void rootFromLongFields();
     void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
     void locale_change_applies_from_next_click();
@@ -395,6 +398,86 @@ void TForm1Test::errorKeepsLabel1AndStoredState()
     form.Edit2->setText("2");
     form.Button2->click();
     QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
+}
+
+// A click whose result is the one Label1 shows leaves its texts as they
+// are, and still speaks them; texts changed since by anything else are
+// given again.
+void TForm1Test::rootAgainWithTheSameResult()
+{
+    TForm1 form(nullptr, 96);
+    auto* announcer = form.findChild<x3cos::Announcer*>();
+    QVERIFY(announcer != nullptr);
+    const QString rootText = QStringLiteral("0.86541748046875");
+    const QString detail = QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625");
+    const auto expectShown = [&] {
+        QCOMPARE(form.Label1->text(), rootText);
+        QCOMPARE(form.Label1->toolTip(), detail);
+        QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found; ") + detail);
+        QCOMPARE(announcer->accessibleName(), rootText);
+        QCOMPARE(announcer->accessibleDescription(), detail);
+    };
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    expectShown();
+    const QSize size = form.Label1->size();
+    form.Button1->click(); // announces the graph
+    QCOMPARE(announcer->accessibleName(), QStringLiteral("Graph drawn"));
+    form.Button2->click();
+    expectShown();
+    QCOMPARE(form.Label1->size(), size);
+    enter(form, "1", "0", "0.0001"); // the same ends the other way: the same result
+    form.Button2->click();
+    expectShown();
+
+    form.Label1->setText(QStringLiteral("changed"));
+    form.Button2->click();
+    expectShown();
+    QCOMPARE(form.Label1->size(), size);
+    form.Label1->setToolTip(QStringLiteral("changed"));
+    form.Button2->click();
+    expectShown();
+    form.Label1->setAccessibleDescription(QStringLiteral("changed"));
+    form.Button2->click();
+    expectShown();
+
+    // Another result, then the first again.
+    enter(form, "0", "2", "0.001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
+    QCOMPARE(announcer->accessibleName(), QStringLiteral("0.8662109375"));
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    expectShown();
+    // A search that fails leaves the label; the same search again shows it.
+    enter(form, "1", "2", "0.01");
+    withErrorBox([&] { form.Button2->click(); });
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    expectShown();
+}
+
+// Fields longer than a click reads in place are read whole too, at and
+// past the length where that stops, in ASCII and in three-byte characters.
+void TForm1Test::rootFromLongFields()
+{
+    TForm1 form(nullptr, 96);
+    for (const int zeros : {0, 80, 84, 85, 86, 300}) {
+        enter(form, QString(zeros, u'0') + "0", QString(zeros, u'0') + "1", "0.0001" + QString(zeros, u'0'));
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), QStringLiteral("0.86541748046875"));
+        QCOMPARE(form.Label1->toolTip(),
+                 QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625"));
+        enter(form, "0", "2", "0.001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
+    }
+    for (const int length : {28, 29, 30, 100}) {
+        const QString typed = "1" + QString(length, QChar(0x20AC)); // euro signs: three bytes each
+        enter(form, "0", typed, "0.1");
+        const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
+        QCOMPARE(box.text, "'" + typed + "' is not a valid floating point value.");
+    }
 }
 
 void TForm1Test::separatorFromRegionalSettings()
