@@ -118,7 +118,8 @@ QString listOf(const std::vector<Extended>& values, const NumberText& text)
 // would make it '?', which a '?' separator would then accept. Stateless: a
 // high surrogate at the end is not kept back for a next piece of text.
 // Written into the caller's buffer when it has room for the longest UTF-8
-// the text could make (a text of up to 85 characters), else into `longer`:
+// the text could make (QStringEncoder asks for three bytes a UTF-16 unit and
+// three more: a text of up to 84 units), else into `longer`:
 // a click reads its fields without allocating. Valid until the next call
 // with the same buffers.
 using FieldBuffer = std::array<char, 256>;
@@ -433,8 +434,8 @@ void TForm1::Button2Click(QObject*)
     // The same result as shown, written in the same separator, gives the
     // same texts: the label, its tooltip and its description are not made
     // and given again (which after a graph click, with the caches swept,
-    // was most of a root click's time in its slowest hundredth). The result
-    // is still spoken.
+    // was most of a root click's time in its slowest hundredth), nor are
+    // their change events sent again. The result is still spoken.
     const ShownRoot shown{result.root.signExponent(), result.root.significand(), result.halvings,
                           std::bit_cast<std::uint64_t>(result.left), std::bit_cast<std::uint64_t>(result.right),
                           m_separator, {}, {}, {}};

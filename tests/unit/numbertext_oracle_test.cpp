@@ -952,10 +952,21 @@ TEST_F(Oracle, DoubleFromTheProductAgreesWithMpfr)
     EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(1, 331, false, untouched));
     EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(1, -361, false, untouched));
     EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(0, 0, false, untouched));
-    // subnormal and infinite doubles are left to the other steps
+    // subnormal doubles and values beyond the largest binade are left to the
+    // other steps
     EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(1, -310, false, untouched));
     EXPECT_FALSE(x3cos::detail::decimalToDoubleFast(2, 308, false, untouched));
     EXPECT_EQ(untouched, 1.5);
+    // in the largest binade it decides on either side of the halfway point
+    // above the largest double, 1.79769313486231580793...e308: below it the
+    // largest double, above it infinity
+    double d = 0;
+    EXPECT_TRUE(x3cos::detail::decimalToDoubleFast(1797693134862315807, 290, false, d));
+    EXPECT_EQ(d, DBL_MAX);
+    EXPECT_TRUE(x3cos::detail::decimalToDoubleFast(1797693134862315808, 290, false, d));
+    EXPECT_EQ(d, std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(x3cos::detail::decimalToDoubleFast(1797693134862315808, 290, true, d));
+    EXPECT_EQ(d, -std::numeric_limits<double>::infinity());
 }
 
 // The same texts with the double unit (and the x87 unit) set to each

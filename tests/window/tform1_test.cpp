@@ -458,11 +458,12 @@ void TForm1Test::rootAgainWithTheSameResult()
 }
 
 // Fields longer than a click reads in place are read whole too, at and
-// past the length where that stops, in ASCII and in three-byte characters.
+// past the length where that stops (84 UTF-16 units: 83, 84 and 85 here), in
+// ASCII and in three-byte characters.
 void TForm1Test::rootFromLongFields()
 {
     TForm1 form(nullptr, 96);
-    for (const int zeros : {0, 80, 84, 85, 86, 300}) {
+    for (const int zeros : {0, 80, 82, 83, 84, 300}) {
         enter(form, QString(zeros, u'0') + "0", QString(zeros, u'0') + "1", "0.0001" + QString(zeros, u'0'));
         form.Button2->click();
         QCOMPARE(form.Label1->text(), QStringLiteral("0.86541748046875"));
@@ -472,7 +473,7 @@ void TForm1Test::rootFromLongFields()
         form.Button2->click();
         QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
     }
-    for (const int length : {28, 29, 30, 100}) {
+    for (const int length : {82, 83, 84, 100}) {
         const QString typed = "1" + QString(length, QChar(0x20AC)); // euro signs: three bytes each
         enter(form, "0", typed, "0.1");
         const BoxSeen box = withErrorBox([&] { form.Button2->click(); });
