@@ -80,6 +80,7 @@ E midpointAsDouble(const double& a, const double& b, double& c) noexcept
 // of f every such store and load is waited for before the next call of the
 // cosine can start.
 template <>
+// cppcheck-suppress constParameterReference ; the asm stores the midpoint in it
 inline X87Extended midpointAsDouble<X87Extended>(const double& a, const double& b, double& c) noexcept
 {
     static constexpr float half = 0.5F;
