@@ -566,6 +566,139 @@ template <class To>
     return To::ofLaterStages(text, number);
 }
 
+// The common text's quick way to the double, for readDouble(): a shape of
+// the grammar that most field texts have, taken apart in one pass that
+// keeps nothing but the integer of its digits and its power of ten, and
+// read in the double unit and integers as stage 2.0 of readText() reads it.
+// The shape: an optional sign; digits, then optionally the separator and
+// more digits (a digit or the separator must stand there), at most 19 digits
+// in all (leading zeros counted); optionally E or e, an optional sign and at
+// most three digits; the end of the text. False for any other text (spaces,
+// a longer exponent, more digits, no number at all), and where the value
+// is not decided there (subnormal and overflowing results, texts near a
+// halfway point): readText() then reads it, and throws for what is no
+// number. A text it takes is taken by parse() the same way, part by part
+// (the separator, when it is also a character of the grammar, where
+// parse() takes it), so both give the same double; a separator that is a
+// space, which parse() would take for a leading space, is left to
+// readText().
+struct SeparatorByte {
+    char first;
+    static constexpr std::size_t size() noexcept { return 1; }
+    static constexpr bool restMatches(const char*, const char*) noexcept { return true; }
+};
+struct SeparatorBytes {
+    std::string_view bytes; // two to four
+    char first;
+    std::size_t size() const noexcept { return bytes.size(); }
+    // Whether the bytes after the first one follow p's first byte.
+    bool restMatches(const char* p, const char* end) const noexcept
+    {
+        return static_cast<std::size_t>(end - p) >= bytes.size() && std::memcmp(p + 1, bytes.data() + 1, bytes.size() - 1) == 0;
+    }
+};
+
+// Takes digits while there are: w = w * 10 + digit for each, eight at a
+// time while eight digits follow in the text, then one at a time (each
+// digit's branch the processor predicts, where a run's length worked out
+// from a word would hold up what comes after the run).
+[[gnu::always_inline]] inline const char* takeQuickDigits(const char* p, const char* const end, std::uint64_t& w) noexcept
+{
+    while (end - p >= 8 && nonDigitBytes(eightBytes(p)) == 0) {
+        w = w * 100000000 + eightDigitValue(eightBytes(p));
+        p += 8;
+    }
+    for (; p != end; ++p) {
+        const std::uint32_t digit = std::uint32_t{static_cast<unsigned char>(*p)} - '0';
+        if (digit > 9)
+            break;
+        w = w * 10 + digit;
+    }
+    return p;
+}
+
+template <class Separator>
+[[gnu::always_inline]] inline bool quickDouble(const char* p, const char* const end, const Separator& separator,
+                                               double& out) noexcept
+{
+    if (p == end)
+        return false;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    } else if (*p == '+') {
+        ++p;
+    }
+    std::uint64_t w = 0;
+    const char* const integerStart = p;
+    p = takeQuickDigits(p, end, w);
+    auto digits = static_cast<std::size_t>(p - integerStart);
+    std::int64_t k = 0;
+    if (p != end && *p == separator.first && separator.restMatches(p, end)) {
+        p += separator.size();
+        const char* const fractionStart = p;
+        p = takeQuickDigits(p, end, w);
+        k = fractionStart - p;
+        digits += static_cast<std::size_t>(p - fractionStart);
+    } else if (digits == 0) {
+        return false;
+    }
+    if (p != end && (*p | 0x20) == 'e') {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '-' || *p == '+')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        const char* const exponentStart = p;
+        std::uint32_t e = 0;
+        for (; p != end; ++p) {
+            const std::uint32_t digit = std::uint32_t{static_cast<unsigned char>(*p)} - '0';
+            if (digit > 9)
+                break;
+            e = e * 10 + digit;
+        }
+        if (p - exponentStart > 3)
+            return false;
+        k += negativeExponent ? -std::int64_t{e} : std::int64_t{e};
+    }
+    if (p != end || digits > 19)
+        return false;
+    if (w == 0) {
+        out = negative ? -0.0 : 0.0;
+        return true;
+    }
+    double d;
+    if (!doubleRoundedPowerProduct(w, k, negative, d) && !detail::decimalToDoubleFast(w, k, negative, d))
+        return false;
+    if (std::isinf(d))
+        return false;
+    out = d;
+    return true;
+}
+
+// readDouble() through readText(): what the quick way leaves.
+[[gnu::noinline]] double readDoubleInFull(std::string_view text, char32_t separator)
+{
+    const double d = readText<ToDouble>(text, separator);
+    if (std::isinf(d))
+        detail::throwNarrowingOverflow();
+    return d;
+}
+
+// readDouble() with a separator of two to four bytes in UTF-8 (out of
+// line: its bytes on the stack would cost the common call a stack guard).
+[[gnu::noinline]] double readDoubleWide(std::string_view text, char32_t separator)
+{
+    const Utf8Char separatorText(separator);
+    const std::string_view bytes = separatorText.view();
+    double d;
+    if (quickDouble(text.data(), text.data() + text.size(), SeparatorBytes{bytes, bytes[0]}, d))
+        return d;
+    return readDoubleInFull(text, separator);
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -706,10 +839,13 @@ Extended NumberText::read(std::string_view text) const
 
 double NumberText::readDouble(std::string_view text) const
 {
-    const double d = readText<ToDouble>(text, m_separator);
-    if (std::isinf(d))
-        detail::throwNarrowingOverflow();
-    return d;
+    if (m_separator >= 0x80)
+        return readDoubleWide(text, m_separator);
+    double d;
+    if (m_separator != U' '
+        && quickDouble(text.data(), text.data() + text.size(), SeparatorByte{static_cast<char>(m_separator)}, d))
+        return d;
+    return readDoubleInFull(text, m_separator);
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
