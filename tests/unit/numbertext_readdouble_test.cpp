@@ -134,12 +134,18 @@ const std::vector<Row>& rows()
         {"1E0010", V, 1e10}, // four exponent digits: the full reading
         {"1E00000000001", V, 10.0},
         {"1e-4999", V, 0.0},
+        {"1.7976931348623158e308", V, 1.7976931348623157e308}, // below the halfway point to the next binade
+        {"1.7976931348623159e308", O, 0}, // above it: rounds up out of the double range
+        {"-1.7976931348623159E+308", O, 0},
         {"1e309", O, 0},
         {"-1.8e308", O, 0},
         {"1e999", O, 0},
         {"1e1234", O, 0}, // within the extended range, beyond the double's
         {"1e4999", N, 0}, // beyond the extended range
         {"1e5000", N, 0},
+        {"0e5000", N, 0}, // no number, whatever its digits
+        {"-0e4999", V, -0.0},
+        {"0e0999", V, 0.0},
         // spaces: the full reading takes them at either end only
         {" 1.5", V, 1.5},
         {"1.5  ", V, 1.5},
