@@ -617,12 +617,43 @@ struct SeparatorBytes {
     return p;
 }
 
-template <class Separator>
-[[gnu::always_inline]] inline bool quickDouble(const char* p, const char* const end, const Separator& separator,
-                                               double& out) noexcept
+// readDouble() through readText(): what the quick way leaves.
+[[gnu::noinline]] double readDoubleInFull(std::string_view text, char32_t separator)
 {
+    const double d = readText<ToDouble>(text, separator);
+    if (std::isinf(d))
+        detail::throwNarrowingOverflow();
+    return d;
+}
+
+// The quick way's text of more than 19 digits, taken apart already: from
+// its first 19 significant digits as readText() reads it (longTextDouble,
+// the same parts as parse() gives), without taking it apart again.
+[[gnu::noinline]] double readManyDigits(std::string_view text, char32_t separator, bool negative,
+                                        std::string_view integerDigits, std::string_view fractionDigits, int exponent)
+{
+    ParsedNumber number;
+    number.negative = negative;
+    number.integerDigits = integerDigits;
+    number.fractionDigits = fractionDigits;
+    number.exponent = exponent;
+    const DigitRun digits(integerDigits, fractionDigits);
+    if (digits.firstNonZero() == digits.size()) // no significant digit: zero
+        return negative ? -0.0 : 0.0;
+    number.significantDigits = digits.size() - digits.firstNonZero();
+    double d;
+    if (number.isCommon() || !longTextDouble(number, d) || std::isinf(d))
+        return readDoubleInFull(text, separator);
+    return d;
+}
+
+template <class Separator>
+[[gnu::always_inline]] inline double quickDouble(std::string_view text, char32_t separatorCode, const Separator& separator)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
     if (p == end)
-        return false;
+        return readDoubleInFull(text, separatorCode);
     bool negative = false;
     if (*p == '-') {
         negative = true;
@@ -633,17 +664,20 @@ template <class Separator>
     std::uint64_t w = 0;
     const char* const integerStart = p;
     p = takeQuickDigits(p, end, w);
+    const char* const integerEnd = p;
     auto digits = static_cast<std::size_t>(p - integerStart);
-    std::int64_t k = 0;
+    const char* fractionStart = p;
     if (p != end && *p == separator.first && separator.restMatches(p, end)) {
         p += separator.size();
-        const char* const fractionStart = p;
+        fractionStart = p;
         p = takeQuickDigits(p, end, w);
-        k = fractionStart - p;
         digits += static_cast<std::size_t>(p - fractionStart);
     } else if (digits == 0) {
-        return false;
+        return readDoubleInFull(text, separatorCode);
     }
+    const char* const fractionEnd = p;
+    std::int64_t k = fractionStart - fractionEnd;
+    std::int32_t e = 0;
     if (p != end && (*p | 0x20) == 'e') {
         ++p;
         bool negativeExponent = false;
@@ -652,39 +686,32 @@ template <class Separator>
             ++p;
         }
         const char* const exponentStart = p;
-        std::uint32_t e = 0;
+        std::uint32_t written = 0; // (wraps past ten digits, refused then)
         for (; p != end; ++p) {
             const std::uint32_t digit = std::uint32_t{static_cast<unsigned char>(*p)} - '0';
             if (digit > 9)
                 break;
-            e = e * 10 + digit;
+            written = written * 10 + digit;
         }
         if (p - exponentStart > 3)
-            return false;
-        k += negativeExponent ? -std::int64_t{e} : std::int64_t{e};
+            return readDoubleInFull(text, separatorCode);
+        e = negativeExponent ? -static_cast<std::int32_t>(written) : static_cast<std::int32_t>(written);
+        k += e;
     }
-    if (p != end || digits > 19)
-        return false;
-    if (w == 0) {
-        out = negative ? -0.0 : 0.0;
-        return true;
-    }
+    if (p != end)
+        return readDoubleInFull(text, separatorCode);
+    if (digits > 19)
+        return readManyDigits(text, separatorCode, negative,
+                              std::string_view(integerStart, static_cast<std::size_t>(integerEnd - integerStart)),
+                              std::string_view(fractionStart, static_cast<std::size_t>(fractionEnd - fractionStart)), e);
+    if (w == 0)
+        return negative ? -0.0 : 0.0;
     double d;
-    if (!doubleRoundedPowerProduct(w, k, negative, d) && !detail::decimalToDoubleFast(w, k, negative, d))
-        return false;
-    if (std::isinf(d))
-        return false;
-    out = d;
-    return true;
-}
-
-// readDouble() through readText(): what the quick way leaves.
-[[gnu::noinline]] double readDoubleInFull(std::string_view text, char32_t separator)
-{
-    const double d = readText<ToDouble>(text, separator);
-    if (std::isinf(d))
-        detail::throwNarrowingOverflow();
-    return d;
+    if (doubleRoundedPowerProduct(w, k, negative, d))
+        return d;
+    if (detail::decimalToDoubleFast(w, k, negative, d) && !std::isinf(d))
+        return d;
+    return readDoubleInFull(text, separatorCode);
 }
 
 // readDouble() with a separator of two to four bytes in UTF-8 (out of
@@ -693,10 +720,7 @@ template <class Separator>
 {
     const Utf8Char separatorText(separator);
     const std::string_view bytes = separatorText.view();
-    double d;
-    if (quickDouble(text.data(), text.data() + text.size(), SeparatorBytes{bytes, bytes[0]}, d))
-        return d;
-    return readDoubleInFull(text, separator);
+    return quickDouble(text, separator, SeparatorBytes{bytes, bytes[0]});
 }
 
 // ---------------------------------------------------------------------------
@@ -841,11 +865,9 @@ double NumberText::readDouble(std::string_view text) const
 {
     if (m_separator >= 0x80)
         return readDoubleWide(text, m_separator);
-    double d;
-    if (m_separator != U' '
-        && quickDouble(text.data(), text.data() + text.size(), SeparatorByte{static_cast<char>(m_separator)}, d))
-        return d;
-    return readDoubleInFull(text, m_separator);
+    if (m_separator == U' ')
+        return readDoubleInFull(text, m_separator);
+    return quickDouble(text, m_separator, SeparatorByte{static_cast<char>(m_separator)});
 }
 
 // Infinities and NaNs never come from read(); they are written "INF", "-INF"
