@@ -95,7 +95,10 @@ NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept;
     const UInt128 low = UInt128{x} * static_cast<std::uint64_t>(p.m);
     UInt128 top = high + (low >> 64);
     const int moved = 1 - static_cast<int>(static_cast<std::uint64_t>(top >> 127));
-    top <<= moved;
+    // top <<= moved, as top + top where moved: no shift by a count that the
+    // data decides
+    const std::uint64_t movedMask = std::uint64_t{0} - static_cast<std::uint64_t>(moved);
+    top += top & ((UInt128{movedMask} << 64) | UInt128{movedMask});
     const auto hi = static_cast<std::uint64_t>(top >> 64);
     const auto lo = static_cast<std::uint64_t>(top);
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
