@@ -571,17 +571,17 @@ template <class To>
 // keeps nothing but the integer of its digits and its power of ten, and
 // read in the double unit and integers as stage 2.0 of readText() reads it.
 // The shape: an optional sign; digits, then optionally the separator and
-// more digits (a digit or the separator must stand there), at most 19 digits
-// in all (leading zeros counted); optionally E or e, an optional sign and at
-// most three digits; the end of the text. False for any other text (spaces,
-// a longer exponent, more digits, no number at all), and where the value
-// is not decided there (subnormal and overflowing results, texts near a
-// halfway point): readText() then reads it, and throws for what is no
-// number. A text it takes is taken by parse() the same way, part by part
-// (the separator, when it is also a character of the grammar, where
-// parse() takes it), so both give the same double; a separator that is a
-// space, which parse() would take for a leading space, is left to
-// readText().
+// more digits (a digit or the separator must stand there); optionally E or
+// e, an optional sign and at most three digits; the end of the text. With
+// more than 19 digits (leading zeros counted) the parts go on to
+// longTextDouble() as parse() would give them (readManyDigits). Every
+// other text (spaces, a longer exponent, no number at all), and a value
+// not decided here (subnormal and overflowing results, texts near a
+// halfway point), goes to readText(), which throws for what is no number.
+// A text taken here is taken by parse() the same way, part by part (the
+// separator, when it is also a character of the grammar, where parse()
+// takes it), so both give the same double; a separator that is a space,
+// which parse() would take for a leading space, is left to readText().
 struct SeparatorByte {
     char first;
     static constexpr std::size_t size() noexcept { return 1; }
