@@ -861,7 +861,9 @@ Extended NumberText::read(std::string_view text) const
     return readText<ToExtended>(text, m_separator);
 }
 
-double NumberText::readDouble(std::string_view text) const
+// (On a 64-byte boundary: where the linker puts it changes nothing in how
+// its loops sit in the processor's fetch blocks.)
+[[gnu::aligned(64)]] double NumberText::readDouble(std::string_view text) const
 {
     if (m_separator >= 0x80)
         return readDoubleWide(text, m_separator);
