@@ -98,7 +98,7 @@ NormalParts decimalToNormalFast(std::uint64_t w, std::int64_t k) noexcept;
     // top <<= moved, as top + top where moved: no shift by a count that the
     // data decides
     const std::uint64_t movedMask = std::uint64_t{0} - static_cast<std::uint64_t>(moved);
-    top += top & ((UInt128{movedMask} << 64) | UInt128{movedMask});
+    top = top + (top & ((UInt128{movedMask} << 64) | UInt128{movedMask}));
     const auto hi = static_cast<std::uint64_t>(top >> 64);
     const auto lo = static_cast<std::uint64_t>(top);
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
