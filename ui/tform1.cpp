@@ -329,6 +329,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (watched->parent() == m_client)
             updateExtent();
         break;
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+        if (watched == Label1)
+            m_label1Fitted = false;
+        break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (qobject_cast<QLineEdit*>(watched)) {
@@ -459,8 +465,13 @@ void TForm1::Button2Click(QObject*)
         m_shownRoot->text = Label1->text();
         m_shownRoot->detail = detail;
         m_shownRoot->description = Label1->accessibleDescription();
+        m_label1Fitted = false;
     }
-    Label1->adjustSize();
+    if (!m_label1Fitted || Label1->size() != m_label1FittedSize) {
+        Label1->adjustSize();
+        m_label1Fitted = true;
+        m_label1FittedSize = Label1->size();
+    }
     // What a sighted user reads in Label1, spoken where the focus is.
     m_announcer->announce(m_shownRoot->text, m_shownRoot->detail);
 }

@@ -119,6 +119,11 @@ private:
         QString description;
     };
     std::optional<ShownRoot> m_shownRoot;
+    // Label1 was sized to its text, to m_label1FittedSize, and nothing that
+    // sizes it (its font, its style, its margins) has changed since: a click
+    // that leaves its text and that size as they are leaves the label too.
+    bool m_label1Fitted = false;
+    QSize m_label1FittedSize;
     // The outer frame's place and size, on X11 told by the window manager.
     std::unique_ptr<WindowPlacement> m_placement;
 };

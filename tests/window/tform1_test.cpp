@@ -106,6 +106,7 @@ private slots:
     void errorBox();
     void errorKeepsLabel1AndStoredState();
     void rootAgainWithTheSameResult();
+    void rootAgainFitsLabel1AfterItsSizeChanges();
     void rootFromLongFields();
     void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
@@ -455,6 +456,77 @@ void TForm1Test::rootAgainWithTheSameResult()
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
+}
+
+// A click that leaves Label1's text as it is leaves its size too, unless
+// something that sizes the label changed since it was fitted: then the label
+// fits its text again, as a new label with the same text, font, style and
+// margins does.
+void TForm1Test::rootAgainFitsLabel1AfterItsSizeChanges()
+{
+    for (const bool shown : {true, false}) {
+        TForm1 form(nullptr, 96);
+        if (shown) {
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+        }
+        const auto fitted = [&form](const QString& text) {
+            QLabel label(form.Label1->parentWidget());
+            label.setTextFormat(Qt::PlainText);
+            label.setFont(form.Label1->font());
+            label.setStyleSheet(form.Label1->styleSheet());
+            label.setContentsMargins(form.Label1->contentsMargins());
+            label.setText(text);
+            label.adjustSize();
+            return label.size();
+        };
+        const QString rootText = QStringLiteral("0.86541748046875");
+        enter(form, "0", "1", "0.0001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), rootText);
+        const QSize size = fitted(rootText);
+        QCOMPARE(form.Label1->size(), size);
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), size);
+
+        form.Label1->resize(5, 5); // by something else
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), size);
+
+        QFont larger = form.Label1->font();
+        larger.setPixelSize(larger.pixelSize() * 2);
+        form.Label1->setFont(larger);
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), fitted(rootText));
+        QVERIFY(form.Label1->width() > size.width());
+        const QSize large = form.Label1->size();
+
+        form.Label1->setContentsMargins(4, 3, 9, 6);
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), fitted(rootText));
+        QCOMPARE(form.Label1->size(), large + QSize(13, 9));
+
+        form.Label1->setStyleSheet(QStringLiteral("QLabel { padding: 7px }"));
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), fitted(rootText));
+        QVERIFY(form.Label1->width() > large.width() + 13);
+        const QSize padded = form.Label1->size();
+
+        // A graph click between two root clicks changes nothing of the label.
+        form.Button1->click();
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), padded);
+
+        // Another result, and the first again: each fitted.
+        enter(form, "0", "2", "0.001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
+        QCOMPARE(form.Label1->size(), fitted(QStringLiteral("0.8662109375")));
+        QVERIFY(form.Label1->width() < padded.width());
+        enter(form, "0", "1", "0.0001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), padded);
+    }
 }
 
 // Fields longer than a click reads in place are read whole too, at and
