@@ -13,6 +13,7 @@
 #include "timage.h"
 #include "uitesting.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 using x3cos::TForm1;
 using x3cos::test::BoxSeen;
@@ -75,6 +77,14 @@ QString textOf(const QWidget* control)
     return {};
 }
 
+// A text of an object as a screen reader reads it, from its accessible
+// interface.
+QString accessibleText(QObject* object, QAccessible::Text text)
+{
+    QAccessibleInterface* const interface = QAccessible::queryAccessibleInterface(object);
+    return interface ? interface->text(text) : QStringLiteral("(no accessible interface)");
+}
+
 void enter(TForm1& form, const QString& a, const QString& b, const QString& t)
 {
     form.Edit1->setText(a);
@@ -107,6 +117,7 @@ private slots:
     void errorKeepsLabel1AndStoredState();
     void rootAgainWithTheSameResult();
     void rootAgainFitsLabel1AfterItsSizeChanges();
+    void announcedToAScreenReaderOnly();
     void rootFromLongFields();
     void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
@@ -415,15 +426,15 @@ void TForm1Test::rootAgainWithTheSameResult()
         QCOMPARE(form.Label1->text(), rootText);
         QCOMPARE(form.Label1->toolTip(), detail);
         QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found; ") + detail);
-        QCOMPARE(announcer->accessibleName(), rootText);
-        QCOMPARE(announcer->accessibleDescription(), detail);
+        QCOMPARE(accessibleText(announcer, QAccessible::Name), rootText);
+        QCOMPARE(accessibleText(announcer, QAccessible::Description), detail);
     };
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
     const QSize size = form.Label1->size();
     form.Button1->click(); // announces the graph
-    QCOMPARE(announcer->accessibleName(), QStringLiteral("Graph drawn"));
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QStringLiteral("Graph drawn"));
     form.Button2->click();
     expectShown();
     QCOMPARE(form.Label1->size(), size);
@@ -446,7 +457,7 @@ void TForm1Test::rootAgainWithTheSameResult()
     enter(form, "0", "2", "0.001");
     form.Button2->click();
     QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
-    QCOMPARE(announcer->accessibleName(), QStringLiteral("0.8662109375"));
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QStringLiteral("0.8662109375"));
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
@@ -456,6 +467,60 @@ void TForm1Test::rootAgainWithTheSameResult()
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
+}
+
+namespace {
+
+// What the announcer told assistive technologies, as the accessibility
+// update handler sees it: each event with the name and description the
+// notification had then.
+struct Told {
+    QAccessible::Event type;
+    QString name;
+    QString description;
+};
+std::vector<Told> told;
+
+void recordAnnouncer(QAccessibleEvent* event)
+{
+    if (qobject_cast<x3cos::Announcer*>(event->object()))
+        told.push_back({event->type(), accessibleText(event->object(), QAccessible::Name),
+                        accessibleText(event->object(), QAccessible::Description)});
+}
+
+} // namespace
+
+// Without a screen reader the announcer only keeps each message and its
+// detail, which its accessible interface reports: nothing is told or shown.
+void TForm1Test::announcedToAScreenReaderOnly()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* announcer = form.findChild<x3cos::Announcer*>();
+    QVERIFY(announcer != nullptr);
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->role(), QAccessible::Notification);
+    const QString root = QStringLiteral("0.86541748046875");
+    const QString detail = QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625");
+    enter(form, "0", "1", "0.0001");
+    told.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordAnnouncer);
+    QVERIFY(!QAccessible::isActive());
+    form.Button2->click();
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), root);
+    QCOMPARE(accessibleText(announcer, QAccessible::Description), detail);
+    form.Button1->click();
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QStringLiteral("Graph drawn"));
+    QCOMPARE(accessibleText(announcer, QAccessible::Description), QString());
+    form.Button2->click();
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), root);
+    QVERIFY(told.empty());
+    QVERIFY(announcer->isHidden());
+
+    QAccessible::installUpdateHandler(before);
+    // With a screen reader (tests/system/accessibility_test.py): each message
+    // told as the notification's new name and description, and shown.
 }
 
 // A click that leaves Label1's text as it is leaves its size too, unless
