@@ -250,6 +250,10 @@ void TForm1::createControls()
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, Button2);
 
+    for (std::size_t field = 0; QLineEdit* edit : {Edit1, Edit2, Edit3}) {
+        connect(edit, &QLineEdit::textChanged, this, [this, field] { m_fieldValues[field].kept = false; });
+        ++field;
+    }
     connect(Button1, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button1Click, Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button2Click, Button2); });
 }
@@ -425,9 +429,20 @@ void TForm1::Button2Click(QObject*)
     const NumberText text(m_separator);
     FieldBuffer buffer{};
     std::string longer;
-    const double a = text.readDouble(utf8Of(Edit1, buffer, longer));
-    const double b = text.readDouble(utf8Of(Edit2, buffer, longer));
-    const double tolerance = text.readDouble(utf8Of(Edit3, buffer, longer));
+    // Each field read in turn (an error in one stops before the next), or
+    // its value kept from the click before when its text and the separator
+    // are those it was read with.
+    const auto read = [&](std::size_t field, const QLineEdit* edit) {
+        FieldValue& kept = m_fieldValues[field];
+        if (kept.kept && kept.separator == m_separator)
+            return kept.value;
+        const double value = text.readDouble(utf8Of(edit, buffer, longer));
+        kept = {true, m_separator, value};
+        return value;
+    };
+    const double a = read(0, Edit1);
+    const double b = read(1, Edit2);
+    const double tolerance = read(2, Edit3);
 
     Bisection result;
     try {

@@ -118,6 +118,7 @@ private slots:
     void rootAgainWithTheSameResult();
     void rootAgainFitsLabel1AfterItsSizeChanges();
     void announcedToAScreenReaderOnly();
+    void fieldsReadAgainOnlyWhenChanged();
     void rootFromLongFields();
     void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
@@ -467,6 +468,64 @@ void TForm1Test::rootAgainWithTheSameResult()
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
+}
+
+// A field is read again whenever its text changed since the click before,
+// however it changed: set, typed, deleted or pasted; and a field whose
+// reading failed is read again.
+void TForm1Test::fieldsReadAgainOnlyWhenChanged()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString wide = QStringLiteral("0.86541748046875"); // 0, 1, 0.0001
+    const QString narrow = QStringLiteral("0.8662109375");   // 0, 2, 0.001
+    const QString half = QStringLiteral("0.75");             // 0, 1, 0.5
+    const auto typeOver = [](QLineEdit* edit, const char* typed) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), QString::fromUtf8(typed));
+    };
+    const auto cutAndPaste = [](QLineEdit* edit, const char* pasted) {
+        edit->selectAll();
+        edit->cut();
+        QCOMPARE(edit->text(), QString());
+        edit->insert(QString::fromUtf8(pasted));
+        QCOMPARE(edit->text(), QString::fromUtf8(pasted));
+    };
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), wide);
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), wide);
+
+    typeOver(form.Edit3, "0.5");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), half);
+    typeOver(form.Edit2, "2");
+    typeOver(form.Edit3, "0.001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), narrow);
+    form.Edit2->setText(QStringLiteral("1"));
+    form.Edit3->setText(QStringLiteral("0.0001"));
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), wide);
+    cutAndPaste(form.Edit3, "0.5");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), half);
+    cutAndPaste(form.Edit2, "2");
+    cutAndPaste(form.Edit3, "0.001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), narrow);
+
+    // A field that cannot be read is read again, once mended and as it is.
+    form.Edit1->setText(QStringLiteral("x"));
+    QCOMPARE(withErrorBox([&] { form.Button2->click(); }).text, QStringLiteral("'x' is not a valid floating point value."));
+    QCOMPARE(withErrorBox([&] { form.Button2->click(); }).text, QStringLiteral("'x' is not a valid floating point value."));
+    form.Edit1->setText(QStringLiteral("0"));
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), narrow);
 }
 
 namespace {
