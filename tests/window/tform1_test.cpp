@@ -531,20 +531,13 @@ void TForm1Test::fieldsReadAgainOnlyWhenChanged()
 namespace {
 
 // What the announcer told assistive technologies, as the accessibility
-// update handler sees it: each event with the name and description the
-// notification had then.
-struct Told {
-    QAccessible::Event type;
-    QString name;
-    QString description;
-};
-std::vector<Told> told;
+// update handler sees it: the type of each event.
+std::vector<QAccessible::Event> told;
 
 void recordAnnouncer(QAccessibleEvent* event)
 {
     if (qobject_cast<x3cos::Announcer*>(event->object()))
-        told.push_back({event->type(), accessibleText(event->object(), QAccessible::Name),
-                        accessibleText(event->object(), QAccessible::Description)});
+        told.push_back(event->type());
 }
 
 } // namespace
@@ -560,24 +553,27 @@ void TForm1Test::announcedToAScreenReaderOnly()
     QVERIFY(announcer != nullptr);
     QCOMPARE(accessibleText(announcer, QAccessible::Name), QString());
     QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->role(), QAccessible::Notification);
-    const QString root = QStringLiteral("0.86541748046875");
+    const QString rootText = QStringLiteral("0.86541748046875");
     const QString detail = QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625");
     enter(form, "0", "1", "0.0001");
     told.clear();
-    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordAnnouncer);
+    const struct Restore {
+        QAccessible::UpdateHandler before;
+        ~Restore() { QAccessible::installUpdateHandler(before); }
+    } restore{QAccessible::installUpdateHandler(recordAnnouncer)};
     QVERIFY(!QAccessible::isActive());
     form.Button2->click();
-    QCOMPARE(accessibleText(announcer, QAccessible::Name), root);
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), rootText);
     QCOMPARE(accessibleText(announcer, QAccessible::Description), detail);
     form.Button1->click();
     QCOMPARE(accessibleText(announcer, QAccessible::Name), QStringLiteral("Graph drawn"));
     QCOMPARE(accessibleText(announcer, QAccessible::Description), QString());
     form.Button2->click();
-    QCOMPARE(accessibleText(announcer, QAccessible::Name), root);
-    QVERIFY(told.empty());
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), rootText);
+    QVERIFY2(told.empty(), qPrintable(QStringLiteral("%1 events, the first of type %2")
+                                          .arg(told.size())
+                                          .arg(told.empty() ? 0 : int(told.front()))));
     QVERIFY(announcer->isHidden());
-
-    QAccessible::installUpdateHandler(before);
     // With a screen reader (tests/system/accessibility_test.py): each message
     // told as the notification's new name and description, and shown.
 }
