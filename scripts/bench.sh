@@ -66,7 +66,8 @@ run_once() {
 
   echo "Running the first click, the session and the start-up (offscreen)"
   QT_QPA_PLATFORM=offscreen python3 bench/procbench.py firstclick "$build" "$results/firstclick.json"
-  QT_QPA_PLATFORM=offscreen python3 bench/procbench.py session "$build" "$results/session.json"
+  # The session on one processor too, as the Google Benchmark programs.
+  QT_QPA_PLATFORM=offscreen taskset -c "$bench_cpu" python3 bench/procbench.py session "$build" "$results/session.json"
   python3 bench/procbench.py startup "$build" offscreen "$results/startup-offscreen.json"
   echo "Counting the instructions to the first frame, window icon built in and from the SVG (callgrind)"
   python3 bench/instructions.py "$build" offscreen "$results/instructions-offscreen.json"

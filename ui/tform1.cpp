@@ -250,6 +250,10 @@ void TForm1::createControls()
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, Button2);
 
+    for (std::size_t field = 0; QLineEdit* edit : {Edit1, Edit2, Edit3}) {
+        connect(edit, &QLineEdit::textChanged, this, [this, field] { m_fieldValues[field].kept = false; });
+        ++field;
+    }
     connect(Button1, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button1Click, Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button2Click, Button2); });
 }
@@ -328,6 +332,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         if (watched->parent() == m_client)
             updateExtent();
+        break;
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+        if (watched == Label1)
+            m_label1Fitted = false;
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -419,9 +429,20 @@ void TForm1::Button2Click(QObject*)
     const NumberText text(m_separator);
     FieldBuffer buffer{};
     std::string longer;
-    const double a = text.readDouble(utf8Of(Edit1, buffer, longer));
-    const double b = text.readDouble(utf8Of(Edit2, buffer, longer));
-    const double tolerance = text.readDouble(utf8Of(Edit3, buffer, longer));
+    // Each field read in turn (an error in one stops before the next), or
+    // its value kept from the click before when its text and the separator
+    // are those it was read with.
+    const auto read = [&](std::size_t field, const QLineEdit* edit) {
+        FieldValue& kept = m_fieldValues[field];
+        if (kept.kept && kept.separator == m_separator)
+            return kept.value;
+        const double value = text.readDouble(utf8Of(edit, buffer, longer));
+        kept = {true, m_separator, value};
+        return value;
+    };
+    const double a = read(0, Edit1);
+    const double b = read(1, Edit2);
+    const double tolerance = read(2, Edit3);
 
     Bisection result;
     try {
@@ -459,8 +480,13 @@ void TForm1::Button2Click(QObject*)
         m_shownRoot->text = Label1->text();
         m_shownRoot->detail = detail;
         m_shownRoot->description = Label1->accessibleDescription();
+        m_label1Fitted = false;
     }
-    Label1->adjustSize();
+    if (!m_label1Fitted || Label1->size() != m_label1FittedSize) {
+        Label1->adjustSize();
+        m_label1Fitted = true;
+        m_label1FittedSize = Label1->size();
+    }
     // What a sighted user reads in Label1, spoken where the focus is.
     m_announcer->announce(m_shownRoot->text, m_shownRoot->detail);
 }

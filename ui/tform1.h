@@ -7,8 +7,9 @@
 // way they were laid out for a 96 pixels-per-inch screen (scaled when the
 // screen's font is larger). The two click handlers are thin:
 //  - Button2Click reads Edit1, Edit2 and Edit3 with NumberText, stores each
-//    value as a double (readDouble) before reading the next, runs
-//    bisect() and writes the root into Label1;
+//    value as a double (readDouble) before reading the next (a field whose
+//    text has not changed since the click before keeps the value read then),
+//    runs bisect() and writes the root into Label1;
 //  - Button1Click draws the graph with drawGraph() on a QtSurface over
 //    Image1's bitmap. What its first click alone pays for (most of the
 //    bitmap, the graph's font and glyphs) is made ahead once the window has
@@ -27,6 +28,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,6 +121,21 @@ private:
         QString description;
     };
     std::optional<ShownRoot> m_shownRoot;
+    // Each field's value as the last click read it, in the separator it was
+    // read in; forgotten when the field's text changes (textChanged, sent for
+    // every change, typed, pasted or set). A click reads again only a field
+    // whose text changed since, or whose reading failed.
+    struct FieldValue {
+        bool kept = false;
+        char32_t separator = U'.';
+        double value = 0;
+    };
+    std::array<FieldValue, 3> m_fieldValues{};
+    // Label1 was sized to its text, to m_label1FittedSize, and nothing that
+    // sizes it (its font, its style, its margins) has changed since: a click
+    // that leaves its text and that size as they are leaves the label too.
+    bool m_label1Fitted = false;
+    QSize m_label1FittedSize;
     // The outer frame's place and size, on X11 told by the window manager.
     std::unique_ptr<WindowPlacement> m_placement;
 };

@@ -55,6 +55,20 @@ def spoken_notifications(since):
 QUIET = 1.0
 
 
+def told_then_shown(start, name, description):
+    # With a screen reader the notification is told its new name and
+    # description, then shown: once each, in that order.
+    notes = [e for e in events[start:] if e["role"] == Atspi.Role.NOTIFICATION]
+    kinds = [e["type"] for e in notes]
+    named = [e for e in notes if e["type"] == "object:property-change:accessible-name"]
+    described = [e for e in notes if e["type"] == "object:property-change:accessible-description"]
+    shown = [i for i, e in enumerate(notes) if e["type"] == "object:state-changed:showing" and e["detail1"] == 1]
+    return (len(named) == 1 and named[0]["name"] == name and len(described) == 1
+            and described[0]["description"] == description and len(shown) == 1
+            and kinds.index("object:property-change:accessible-name") < shown[0]
+            and kinds.index("object:property-change:accessible-description") < shown[0])
+
+
 def spoken_after(start):
     wait_for(lambda: spoken_notifications(start))
     pump(QUIET)
@@ -80,7 +94,8 @@ enable_assistive_technologies()
 Atspi.init()
 listener = Atspi.EventListener.new(on_event)
 for kind in ("object:state-changed:showing", "object:state-changed:focused",
-             "object:property-change:accessible-description", "window:activate"):
+             "object:property-change:accessible-name", "object:property-change:accessible-description",
+             "window:activate"):
     listener.register(kind)
 
 program = subprocess.Popen([PROGRAM])
@@ -127,12 +142,15 @@ try:
         check(len(spoken) == 1 and spoken[0]["name"] == root,
               "after " + round_ + " one notification says Label1's text: " + str([e["name"] for e in spoken]))
         check(spoken and spoken[0]["description"] == detail, "with the halvings and the bracket after it")
+        check(told_then_shown(start, root, detail), "the notification is told its new name and description, "
+              "then shown: " + str([(e["type"], e["name"]) for e in events[start:] if e["role"] == Atspi.Role.NOTIFICATION]))
         check(not focus_moves(start) and focused_name() == "Button2", "the focus stays on Button2")
 
     # Button1: the image tells what is drawn, and a short confirmation is spoken.
     start = press(find(app, "Button1"))
     spoken = spoken_after(start)
     check([e["name"] for e in spoken] == ["Graph drawn"], "after Button1 a notification says: Graph drawn")
+    check(told_then_shown(start, "Graph drawn", ""), "the notification is told its new name and description, then shown")
     drawn = ("The curve of x^3 - cos x for x from -1.8 to 2.08, crossing zero near x = 0.87, on axes through "
              "the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
     check(any(e["type"] == "object:property-change:accessible-description" and e["role"] == Atspi.Role.IMAGE

@@ -13,6 +13,7 @@
 #include "timage.h"
 #include "uitesting.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 using x3cos::TForm1;
 using x3cos::test::BoxSeen;
@@ -75,6 +77,14 @@ QString textOf(const QWidget* control)
     return {};
 }
 
+// A text of an object as a screen reader reads it, from its accessible
+// interface.
+QString accessibleText(QObject* object, QAccessible::Text text)
+{
+    QAccessibleInterface* const interface = QAccessible::queryAccessibleInterface(object);
+    return interface ? interface->text(text) : QStringLiteral("(no accessible interface)");
+}
+
 void enter(TForm1& form, const QString& a, const QString& b, const QString& t)
 {
     form.Edit1->setText(a);
@@ -106,6 +116,9 @@ private slots:
     void errorBox();
     void errorKeepsLabel1AndStoredState();
     void rootAgainWithTheSameResult();
+    void rootAgainFitsLabel1AfterItsSizeChanges();
+    void announcedToAScreenReaderOnly();
+    void fieldsReadAgainOnlyWhenChanged();
     void rootFromLongFields();
     void outerFrameAtItsLaidOutPlace();
     void separatorFromRegionalSettings();
@@ -414,15 +427,15 @@ void TForm1Test::rootAgainWithTheSameResult()
         QCOMPARE(form.Label1->text(), rootText);
         QCOMPARE(form.Label1->toolTip(), detail);
         QCOMPARE(form.Label1->accessibleDescription(), QStringLiteral("The root found; ") + detail);
-        QCOMPARE(announcer->accessibleName(), rootText);
-        QCOMPARE(announcer->accessibleDescription(), detail);
+        QCOMPARE(accessibleText(announcer, QAccessible::Name), rootText);
+        QCOMPARE(accessibleText(announcer, QAccessible::Description), detail);
     };
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
     const QSize size = form.Label1->size();
     form.Button1->click(); // announces the graph
-    QCOMPARE(announcer->accessibleName(), QStringLiteral("Graph drawn"));
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QStringLiteral("Graph drawn"));
     form.Button2->click();
     expectShown();
     QCOMPARE(form.Label1->size(), size);
@@ -445,7 +458,7 @@ void TForm1Test::rootAgainWithTheSameResult()
     enter(form, "0", "2", "0.001");
     form.Button2->click();
     QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
-    QCOMPARE(announcer->accessibleName(), QStringLiteral("0.8662109375"));
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QStringLiteral("0.8662109375"));
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
@@ -455,6 +468,185 @@ void TForm1Test::rootAgainWithTheSameResult()
     enter(form, "0", "1", "0.0001");
     form.Button2->click();
     expectShown();
+}
+
+// A field is read again whenever its text changed since the click before,
+// however it changed: set, typed, deleted or pasted; and a field whose
+// reading failed is read again.
+void TForm1Test::fieldsReadAgainOnlyWhenChanged()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString wide = QStringLiteral("0.86541748046875"); // 0, 1, 0.0001
+    const QString narrow = QStringLiteral("0.8662109375");   // 0, 2, 0.001
+    const QString half = QStringLiteral("0.75");             // 0, 1, 0.5
+    const auto typeOver = [](QLineEdit* edit, const char* typed) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), QString::fromUtf8(typed));
+    };
+    const auto cutAndPaste = [](QLineEdit* edit, const char* pasted) {
+        edit->selectAll();
+        edit->cut();
+        QCOMPARE(edit->text(), QString());
+        edit->insert(QString::fromUtf8(pasted));
+        QCOMPARE(edit->text(), QString::fromUtf8(pasted));
+    };
+    enter(form, "0", "1", "0.0001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), wide);
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), wide);
+
+    typeOver(form.Edit3, "0.5");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), half);
+    typeOver(form.Edit2, "2");
+    typeOver(form.Edit3, "0.001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), narrow);
+    form.Edit2->setText(QStringLiteral("1"));
+    form.Edit3->setText(QStringLiteral("0.0001"));
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), wide);
+    cutAndPaste(form.Edit3, "0.5");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), half);
+    cutAndPaste(form.Edit2, "2");
+    cutAndPaste(form.Edit3, "0.001");
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), narrow);
+
+    // A field that cannot be read is read again, once mended and as it is.
+    form.Edit1->setText(QStringLiteral("x"));
+    QCOMPARE(withErrorBox([&] { form.Button2->click(); }).text, QStringLiteral("'x' is not a valid floating point value."));
+    QCOMPARE(withErrorBox([&] { form.Button2->click(); }).text, QStringLiteral("'x' is not a valid floating point value."));
+    form.Edit1->setText(QStringLiteral("0"));
+    form.Button2->click();
+    QCOMPARE(form.Label1->text(), narrow);
+}
+
+namespace {
+
+// What the announcer told assistive technologies, as the accessibility
+// update handler sees it: the type of each event.
+std::vector<QAccessible::Event> told;
+
+void recordAnnouncer(QAccessibleEvent* event)
+{
+    if (qobject_cast<x3cos::Announcer*>(event->object()))
+        told.push_back(event->type());
+}
+
+} // namespace
+
+// Without a screen reader the announcer only keeps each message and its
+// detail, which its accessible interface reports: nothing is told or shown.
+void TForm1Test::announcedToAScreenReaderOnly()
+{
+    TForm1 form(nullptr, 96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* announcer = form.findChild<x3cos::Announcer*>();
+    QVERIFY(announcer != nullptr);
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->role(), QAccessible::Notification);
+    const QString rootText = QStringLiteral("0.86541748046875");
+    const QString detail = QStringLiteral("13 halvings; the root lies between 0.8653564453125 and 0.865478515625");
+    enter(form, "0", "1", "0.0001");
+    told.clear();
+    const struct Restore {
+        QAccessible::UpdateHandler before;
+        ~Restore() { QAccessible::installUpdateHandler(before); }
+    } restore{QAccessible::installUpdateHandler(recordAnnouncer)};
+    QVERIFY(!QAccessible::isActive());
+    form.Button2->click();
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), rootText);
+    QCOMPARE(accessibleText(announcer, QAccessible::Description), detail);
+    form.Button1->click();
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), QStringLiteral("Graph drawn"));
+    QCOMPARE(accessibleText(announcer, QAccessible::Description), QString());
+    form.Button2->click();
+    QCOMPARE(accessibleText(announcer, QAccessible::Name), rootText);
+    QVERIFY2(told.empty(), qPrintable(QStringLiteral("%1 events, the first of type %2")
+                                          .arg(told.size())
+                                          .arg(told.empty() ? 0 : int(told.front()))));
+    QVERIFY(announcer->isHidden());
+    // With a screen reader (tests/system/accessibility_test.py): each message
+    // told as the notification's new name and description, and shown.
+}
+
+// A click that leaves Label1's text as it is leaves its size too, unless
+// something that sizes the label changed since it was fitted: then the label
+// fits its text again, as a new label with the same text, font, style and
+// margins does.
+void TForm1Test::rootAgainFitsLabel1AfterItsSizeChanges()
+{
+    for (const bool shown : {true, false}) {
+        TForm1 form(nullptr, 96);
+        if (shown) {
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+        }
+        const auto fitted = [&form](const QString& text) {
+            QLabel label(form.Label1->parentWidget());
+            label.setTextFormat(Qt::PlainText);
+            label.setFont(form.Label1->font());
+            label.setStyleSheet(form.Label1->styleSheet());
+            label.setContentsMargins(form.Label1->contentsMargins());
+            label.setText(text);
+            label.adjustSize();
+            return label.size();
+        };
+        const QString rootText = QStringLiteral("0.86541748046875");
+        enter(form, "0", "1", "0.0001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), rootText);
+        const QSize size = fitted(rootText);
+        QCOMPARE(form.Label1->size(), size);
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), size);
+
+        form.Label1->resize(5, 5); // by something else
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), size);
+
+        QFont larger = form.Label1->font();
+        larger.setPixelSize(larger.pixelSize() * 2);
+        form.Label1->setFont(larger);
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), fitted(rootText));
+        QVERIFY(form.Label1->width() > size.width());
+        const QSize large = form.Label1->size();
+
+        form.Label1->setContentsMargins(4, 3, 9, 6);
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), fitted(rootText));
+        QCOMPARE(form.Label1->size(), large + QSize(13, 9));
+
+        form.Label1->setStyleSheet(QStringLiteral("QLabel { padding: 7px }"));
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), fitted(rootText));
+        QVERIFY(form.Label1->width() > large.width() + 13);
+        const QSize padded = form.Label1->size();
+
+        // A graph click between two root clicks changes nothing of the label.
+        form.Button1->click();
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), padded);
+
+        // Another result, and the first again: each fitted.
+        enter(form, "0", "2", "0.001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->text(), QStringLiteral("0.8662109375"));
+        QCOMPARE(form.Label1->size(), fitted(QStringLiteral("0.8662109375")));
+        QVERIFY(form.Label1->width() < padded.width());
+        enter(form, "0", "1", "0.0001");
+        form.Button2->click();
+        QCOMPARE(form.Label1->size(), padded);
+    }
 }
 
 // Fields longer than a click reads in place are read whole too, at and
