@@ -46,6 +46,13 @@ public:
     void textOut(int, int, std::string_view) override {}
 };
 
+// Where this code of the program is mapped (the program's file, or the
+// library this is linked into).
+const void* ownCode()
+{
+    return reinterpret_cast<const void*>(&sampleImage);
+}
+
 // Where the C library's cosine, which the curve calls, is mapped.
 const void* cosineCode()
 {
@@ -87,6 +94,7 @@ void GraphPreparation::runStep()
             m_step = Step::Font;
             break;
         case Step::Font: {
+            const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
             const SinglePageFaults fontPages = SinglePageFaults::ofMappedFonts();
             QImage sample = sampleImage(m_image.bitmapScale());
             const QtSurface surface(sample);
@@ -94,6 +102,7 @@ void GraphPreparation::runStep()
             break;
         }
         case Step::Glyphs: {
+            const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
             const SinglePageFaults fontPages = SinglePageFaults::ofMappedFonts();
             QImage sample = sampleImage(m_image.bitmapScale());
             QtSurface surface(sample);
@@ -106,6 +115,7 @@ void GraphPreparation::runStep()
             break;
         }
         case Step::Cosine: {
+            const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
             const SinglePageFaults cosinePages = SinglePageFaults::ofFileAt(cosineCode());
             BlankSurface blank;
             drawGraph(blank, m_labelText);

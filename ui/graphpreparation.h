@@ -27,9 +27,10 @@ class TImage;
 //     accessibility interface made;
 //  4. the graph drawn on a surface that draws nothing, so that the C
 //     library's cosine has been called at the curve's arguments.
-// Steps 2 and 3 read the font file's pages, and step 4 the cosine's code and
-// tables in the C library, each page mapped alone (SinglePageFaults): the
-// few pages they use, not the 64 KiB around each that Linux would map.
+// Steps 2 and 3 read the font file's pages, and steps 2 to 4 this program's
+// code and step 4 the cosine's code and tables in the C library, each page
+// mapped alone (SinglePageFaults): the few pages they use, not the 64 KiB
+// around each that Linux would map.
 // Nothing of it shows: the image still has no picture, the window's pixels
 // and accessibility stay as they are, and the graph drawn later is the same.
 // A step that fails leaves its work to the click.
@@ -37,11 +38,11 @@ class GraphPreparation : public QObject {
     Q_OBJECT
 
 public:
-    // The most of the bitmap made ahead: 464 KiB, 290 of the 313 rows at 96
+    // The most of the bitmap made ahead: 480 KiB, 300 of the 313 rows at 96
     // pixels per inch. With the font engine, the pages its first use
     // touches and the cosine's, the window then holds less than 0.6 MB more
     // while idle (about 0.58 MB).
-    static constexpr qsizetype bitmapLimit = qsizetype{464} * 1024;
+    static constexpr qsizetype bitmapLimit = qsizetype{480} * 1024;
 
     // How long the first step waits: the window system's own work around a
     // new window's first frame (its exposure, the frame taken to the screen)
