@@ -4,6 +4,7 @@
 #include <utility>
 
 #ifdef __linux__
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -80,13 +81,19 @@ void forEachFileMapping(Visit visit)
         std::memmove(buffer, buffer + from, held - from);
         held -= from;
         if (held == sizeof buffer - 1) {
-            // A line longer than the buffer (a long path): its start is what
-            // counts; it is read, the rest skipped.
+            // A line longer than the buffer (a path of thousands of
+            // characters) is left out, up to its end.
             held = 0;
             skipping = true;
         }
     }
     close(maps);
+}
+
+// An address /proc/self/maps gives, as a pointer into the process's memory.
+unsigned char* pointerAt(std::uintptr_t address) noexcept
+{
+    return reinterpret_cast<unsigned char*>(address); // NOLINT(performance-no-int-to-ptr): from the kernel's list
 }
 
 std::uintptr_t pageSize()
@@ -120,10 +127,11 @@ bool pagePresent(int pagemap, std::uintptr_t address)
 
 bool isFontSignature(const unsigned char* bytes)
 {
-    static constexpr unsigned char signatures[][4] = {
-        {0x00, 0x01, 0x00, 0x00}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'}, {'t', 't', 'c', 'f'}};
-    for (const auto& signature : signatures) {
-        if (std::memcmp(bytes, signature, sizeof signature) == 0)
+    // TrueType, OpenType (CFF), Apple's TrueType, a TrueType collection.
+    static constexpr std::array<std::array<unsigned char, 4>, 4> signatures{
+        {{0x00, 0x01, 0x00, 0x00}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'}, {'t', 't', 'c', 'f'}}};
+    for (const std::array<unsigned char, 4>& signature : signatures) {
+        if (std::memcmp(bytes, signature.data(), signature.size()) == 0)
             return true;
     }
     return false;
@@ -153,7 +161,7 @@ SinglePageFaults SinglePageFaults::ofMappedFonts()
         // A font's file starts with its signature; one whose first page was
         // never read is no font in use (and reading it would map its pages).
         if (m.offset == 0 && std::strcmp(m.permissions, "r--p") == 0 && m.end - m.begin >= 4 &&
-            pagePresent(pagemap, m.begin) && isFontSignature(reinterpret_cast<const unsigned char*>(m.begin)))
+            pagePresent(pagemap, m.begin) && isFontSignature(pointerAt(m.begin)))
             files.push_back(m);
         return true;
     });
@@ -171,7 +179,7 @@ SinglePageFaults::SinglePageFaults(std::vector<Range> ranges) : m_ranges(std::mo
         for (std::uintptr_t piece = r.begin + page; piece < r.end; piece += 2 * page) {
             // Fails only where the kernel's limit on mappings is reached: the
             // rest of the mapping stays whole, its fault-around as before.
-            if (madvise(reinterpret_cast<void*>(piece), page, MADV_RANDOM) != 0)
+            if (madvise(pointerAt(piece), page, MADV_RANDOM) != 0)
                 break;
         }
     }
@@ -180,7 +188,7 @@ SinglePageFaults::SinglePageFaults(std::vector<Range> ranges) : m_ranges(std::mo
 void SinglePageFaults::end() noexcept
 {
     for (const Range& r : m_ranges)
-        madvise(reinterpret_cast<void*>(r.begin), r.end - r.begin, MADV_NORMAL);
+        madvise(pointerAt(r.begin), r.end - r.begin, MADV_NORMAL);
     m_ranges.clear();
 }
 

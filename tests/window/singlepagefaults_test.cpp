@@ -35,7 +35,7 @@ std::size_t pageSize()
 // page cache.
 std::string writeFile(const QTemporaryDir& dir, const char* name, const unsigned char (&signature)[4])
 {
-    const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+    std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
     std::vector<unsigned char> bytes(filePages * pageSize());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i / pageSize() + 1);
@@ -196,7 +196,7 @@ void SinglePageFaultsTest::theMappingWholeAgainAtTheEnd()
         QCOMPARE(mapped.mapsLines().size(), filePages); // a piece a page
         QCOMPARE(mapped.touch(10), 11);
         SinglePageFaults moved = std::move(single);
-        QCOMPARE(single.pages(), std::size_t{0});
+        QCOMPARE(single.pages(), std::size_t{0}); // NOLINT(bugprone-use-after-move): what it leaves is checked
         QCOMPARE(moved.pages(), filePages);
         QCOMPARE(mapped.mapsLines().size(), filePages); // still, held by the other
     }
