@@ -142,12 +142,33 @@ private slots:
     void otherFilesAndUnreadFontsLeftAsTheyAre();
 
 private:
+    bool adviceCutsMappings();
+
     QTemporaryDir m_dir;
+    bool m_adviceCuts = false;
 };
+
+// Whether this system's madvise() cuts a mapping where the advice changes,
+// as Linux does: a user-mode emulator (qemu-user, which the arm64 build's
+// tests run on) takes the advice without telling its host kernel, whose
+// mappings and page tables /proc/self then does not show as the program's.
+bool SinglePageFaultsTest::adviceCutsMappings()
+{
+    const std::string path = writeFile(m_dir, "probe", otherSignature);
+    if (path.empty())
+        return false;
+    const Mapped mapped(path);
+    if (!mapped.valid() || madvise(const_cast<unsigned char*>(mapped.page(1)), pageSize(), MADV_RANDOM) != 0)
+        return false;
+    return mapped.mapsLines().size() == 3;
+}
 
 void SinglePageFaultsTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    m_adviceCuts = adviceCutsMappings();
+    if (!m_adviceCuts)
+        qInfo("madvise() cuts no mapping here (an emulator?): the cases that need it are skipped");
 }
 
 // Touched one at a time, each page of the file is the one page mapped; the
@@ -155,6 +176,8 @@ void SinglePageFaultsTest::initTestCase()
 // page touched, where its fault-around is on, as it is by default.)
 void SinglePageFaultsTest::eachPageOfTheFileMappedAlone()
 {
+    if (!m_adviceCuts)
+        QSKIP("madvise() cuts no mapping on this system");
     const std::string path = writeFile(m_dir, "constants", otherSignature);
     QVERIFY(!path.empty());
     {
@@ -184,6 +207,8 @@ void SinglePageFaultsTest::eachPageOfTheFileMappedAlone()
 // back on it.
 void SinglePageFaultsTest::theMappingWholeAgainAtTheEnd()
 {
+    if (!m_adviceCuts)
+        QSKIP("madvise() cuts no mapping on this system");
     const std::string path = writeFile(m_dir, "library", otherSignature);
     QVERIFY(!path.empty());
     const Mapped mapped(path);
@@ -229,6 +254,8 @@ void SinglePageFaultsTest::noFileAtAnAddressOfNoFile()
 // TrueType or OpenType, are found and each of their pages mapped alone.
 void SinglePageFaultsTest::mappedFontsFound()
 {
+    if (!m_adviceCuts)
+        QSKIP("madvise() cuts no mapping on this system");
     const std::string trueType = writeFile(m_dir, "a.ttf", trueTypeSignature);
     const std::string openType = writeFile(m_dir, "b.otf", openTypeSignature);
     QVERIFY(!trueType.empty() && !openType.empty());
