@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "singlepagefaults.h"
 
+#include <algorithm>
 #include <utility>
 
 #ifdef __linux__
@@ -78,7 +79,9 @@ void forEachFileMapping(Visit visit)
             skipping = false;
             from = static_cast<std::size_t>(newline + 1 - buffer);
         }
-        std::memmove(buffer, buffer + from, held - from);
+        // The start of a line read in part goes to the buffer's start (a
+        // copy forwards, the ranges overlapping behind).
+        std::copy(buffer + from, buffer + held, buffer);
         held -= from;
         if (held == sizeof buffer - 1) {
             // A line longer than the buffer (a path of thousands of
