@@ -38,11 +38,11 @@ class GraphPreparation : public QObject {
     Q_OBJECT
 
 public:
-    // The most of the bitmap made ahead: 480 KiB, 300 of the 313 rows at 96
+    // The most of the bitmap made ahead: 464 KiB, 290 of the 313 rows at 96
     // pixels per inch. With the font engine, the pages its first use
     // touches and the cosine's, the window then holds less than 0.6 MB more
-    // while idle (about 0.58 MB).
-    static constexpr qsizetype bitmapLimit = qsizetype{480} * 1024;
+    // while idle (about 0.56 to 0.58 MB).
+    static constexpr qsizetype bitmapLimit = qsizetype{464} * 1024;
 
     // How long the first step waits: the window system's own work around a
     // new window's first frame (its exposure, the frame taken to the screen)
