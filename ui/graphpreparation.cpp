@@ -2,6 +2,8 @@
 #include "graphpreparation.h"
 
 #include "qtsurface.h"
+#include "singlepagefaults.h"
+#include "surface.h"
 #include "timage.h"
 
 #include <QAccessible>
@@ -9,7 +11,10 @@
 #include <QSize>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace x3cos {
@@ -29,6 +34,30 @@ QImage sampleImage(int scale)
     image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     return image;
+}
+
+// Draws nothing: the graph drawn on it computes what the graph on the bitmap
+// computes, the curve's cosines at the same arguments among it.
+class BlankSurface : public Surface {
+public:
+    void setPixel(int, int, std::uint32_t) override {}
+    void moveTo(int, int) override {}
+    void lineTo(int, int) override {}
+    void textOut(int, int, std::string_view) override {}
+};
+
+// Where this code of the program is mapped (the program's file, or the
+// library this is linked into).
+const void* ownCode()
+{
+    return reinterpret_cast<const void*>(&sampleImage);
+}
+
+// Where the C library's cosine, which the curve calls, is mapped.
+const void* cosineCode()
+{
+    double (*const cosine)(double) = &std::cos;
+    return reinterpret_cast<const void*>(cosine);
 }
 
 } // namespace
@@ -65,12 +94,16 @@ void GraphPreparation::runStep()
             m_step = Step::Font;
             break;
         case Step::Font: {
+            const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
+            const SinglePageFaults fontPages = SinglePageFaults::ofMappedFonts();
             QImage sample = sampleImage(m_image.bitmapScale());
             const QtSurface surface(sample);
             m_step = Step::Glyphs;
             break;
         }
         case Step::Glyphs: {
+            const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
+            const SinglePageFaults fontPages = SinglePageFaults::ofMappedFonts();
             QImage sample = sampleImage(m_image.bitmapScale());
             QtSurface surface(sample);
             for (const std::string& text : graphTexts(m_labelText))
@@ -78,6 +111,14 @@ void GraphPreparation::runStep()
             // The image's accessibility interface, which the click asks for
             // when it describes the graph.
             QAccessible::queryAccessibleInterface(&m_image);
+            m_step = Step::Cosine;
+            break;
+        }
+        case Step::Cosine: {
+            const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
+            const SinglePageFaults cosinePages = SinglePageFaults::ofFileAt(cosineCode());
+            BlankSurface blank;
+            drawGraph(blank, m_labelText);
             m_step = Step::Finished;
             break;
         }

@@ -17,13 +17,20 @@ class TImage;
 // in steps of one turn of the event loop each, so that a click that comes
 // meanwhile waits for one step at most:
 //  1. the image's bitmap begun: created and its top rows made white (their
-//     memory touched), bitmapLimit bytes at most; the click does the rest;
+//     memory touched), bitmapLimit bytes at most (the click does the rest),
+//     and its paint engine made;
 //  2. the graph's font (plain glyphs, fully hinted: a font engine of its own)
 //     set up, by a QtSurface over a small image made the way the bitmap is
 //     (format, density, device pixel ratio);
 //  3. the graph's tick labels drawn once on that small image, so that the
 //     font engine renders and keeps their glyphs, and the image's
-//     accessibility interface made.
+//     accessibility interface made;
+//  4. the graph drawn on a surface that draws nothing, so that the C
+//     library's cosine has been called at the curve's arguments.
+// Steps 2 and 3 read the font file's pages, and steps 2 to 4 this program's
+// code and step 4 the cosine's code and tables in the C library, each page
+// mapped alone (SinglePageFaults): the few pages they use, not the 64 KiB
+// around each that Linux would map.
 // Nothing of it shows: the image still has no picture, the window's pixels
 // and accessibility stay as they are, and the graph drawn later is the same.
 // A step that fails leaves its work to the click.
@@ -31,10 +38,11 @@ class GraphPreparation : public QObject {
     Q_OBJECT
 
 public:
-    // The most of the bitmap made ahead: 416 KiB, 260 of the 313 rows at 96
-    // pixels per inch. With the font engine and the pages its first use
-    // touches, the window then holds less than 0.6 MB more while idle.
-    static constexpr qsizetype bitmapLimit = qsizetype{416} * 1024;
+    // The most of the bitmap made ahead: 464 KiB, 290 of the 313 rows at 96
+    // pixels per inch. With the font engine, the pages its first use
+    // touches and the cosine's, the window then holds less than 0.6 MB more
+    // while idle (about 0.56 to 0.58 MB).
+    static constexpr qsizetype bitmapLimit = qsizetype{464} * 1024;
 
     // How long the first step waits: the window system's own work around a
     // new window's first frame (its exposure, the frame taken to the screen)
@@ -51,7 +59,7 @@ public:
     bool finished() const noexcept { return m_step == Step::Finished; }
 
 private:
-    enum class Step : std::uint8_t { NotStarted, Bitmap, Font, Glyphs, Finished };
+    enum class Step : std::uint8_t { NotStarted, Bitmap, Font, Glyphs, Cosine, Finished };
 
     void queueNextStep();
     void runStep();

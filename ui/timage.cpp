@@ -81,6 +81,8 @@ void TImage::prepareBitmap(qsizetype bytes)
         return;
     m_preparedRows = static_cast<int>(std::min<qsizetype>(m_prepared.height(), bytes / m_prepared.bytesPerLine()));
     whitenRows(m_prepared, 0, m_preparedRows);
+    // The bitmap's paint engine, which the image keeps: made once, now.
+    QPainter(&m_prepared).end();
 }
 
 void TImage::paintEvent(QPaintEvent* event)

@@ -25,6 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -898,6 +902,50 @@ void TForm1Test::graphOnAFractionalDensityScreen()
     }
 }
 
+namespace {
+
+// The lines of /proc/self/maps of the file mapped at `address` (its path),
+// as they are: on Linux the preparation leaves the C library's and the
+// font's mappings as it found them. Empty elsewhere.
+std::vector<std::string> mappingsOfFileAt(const void* address)
+{
+    std::vector<std::string> lines;
+#ifdef __linux__
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr)
+        return lines;
+    std::vector<std::string> all;
+    std::string path;
+    char line[4096];
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        all.emplace_back(line);
+        unsigned long from = 0;
+        unsigned long to = 0;
+        if (std::sscanf(line, "%lx-%lx", &from, &to) == 2 && from <= at && at < to) {
+            const char* slash = std::strchr(line, '/');
+            path = slash != nullptr ? slash : "";
+        }
+    }
+    std::fclose(maps);
+    for (const std::string& l : all) {
+        if (!path.empty() && l.size() >= path.size() && l.compare(l.size() - path.size(), path.size(), path) == 0)
+            lines.push_back(l);
+    }
+#else
+    static_cast<void>(address);
+#endif
+    return lines;
+}
+
+const void* cosineAddress()
+{
+    double (*const cosine)(double) = &std::cos;
+    return reinterpret_cast<const void*>(cosine);
+}
+
+} // namespace
+
 // Once the window has painted its first frame, and the event loop is idle,
 // it prepares what the first graph click would pay for. Nothing of it shows
 // (the window's pixels, the image's picture and description), no more of the
@@ -911,6 +959,10 @@ void TForm1Test::graphPreparedWhenIdleAfterTheFirstFrame()
     QVERIFY(preparation);
     QCoreApplication::processEvents();
     QVERIFY(!preparation->started()); // nothing before the first frame
+    const std::vector<std::string> cosineMappings = mappingsOfFileAt(cosineAddress());
+#ifdef __linux__
+    QVERIFY(!cosineMappings.empty());
+#endif
     form.show();
     const QImage before = form.grab().toImage(); // the first paint
     QVERIFY(preparation->started());
@@ -918,6 +970,8 @@ void TForm1Test::graphPreparedWhenIdleAfterTheFirstFrame()
     waitUntil([&] { return preparation->finished(); });
     QVERIFY(preparation->finished());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The C library's mappings whole again, as they were.
+    QCOMPARE(mappingsOfFileAt(cosineAddress()), cosineMappings);
 
     QCOMPARE(form.grab().toImage(), before);
     QVERIFY(!form.Image1->hasPicture());
