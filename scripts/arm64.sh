@@ -99,7 +99,7 @@ cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE
 cmake --build build -j"$jobs"
 # tform1_wm_test drives the window with xdotool through QProcess, which
 # cannot start a process under qemu-user (QProcess::execute gives -2).
-ctest --test-dir build --output-on-failure -j"$jobs" -LE 'long|packaging' -E '^tform1_wm_test_'
+ctest --test-dir build --output-on-failure -j"$jobs" -LE 'long|packaging|hostkernel' -E '^tform1_wm_test_'
 # The Debian package, cross-built from debian/ as Debian builds for another
 # architecture, with what its Build-Depends name for that (the tests ran
 # above: nocheck). dpkg-buildpackage leaves it beside the source, in /.

@@ -18,8 +18,9 @@
 #   5. the Qt-free libraries and their tests cross-built for Windows with
 #      MinGW-w64 in both extended modes, run under wine (scripts/windows.sh)
 #   6. the arm64 cross build in a Debian chroot of its own, every test in it
-#      but the labels long and packaging under qemu-user, and its Debian
-#      package cross-built from debian/ (scripts/arm64.sh)
+#      but the labels long, packaging and hostkernel (the kernel's own
+#      mappings, which qemu-user does not show) under qemu-user, and its
+#      Debian package cross-built from debian/ (scripts/arm64.sh)
 #   7. the window tests under valgrind memcheck (scripts/valgrind.sh), on the
 #      build of stage 1
 #   8. clang-tidy and cppcheck (scripts/lint.sh)

@@ -145,7 +145,6 @@ private:
     bool adviceCutsMappings();
 
     QTemporaryDir m_dir;
-    bool m_adviceCuts = false;
 };
 
 // Whether this system's madvise() cuts a mapping where the advice changes,
@@ -166,9 +165,11 @@ bool SinglePageFaultsTest::adviceCutsMappings()
 void SinglePageFaultsTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_adviceCuts = adviceCutsMappings();
-    if (!m_adviceCuts)
-        qInfo("madvise() cuts no mapping here (an emulator?): the cases that need it are skipped");
+    const bool adviceCuts = adviceCutsMappings();
+    // Under a user-mode emulator nothing here can be seen: the test is not
+    // run there (label hostkernel), and anywhere else this is a failure.
+    if (!adviceCuts)
+        QFAIL("madvise() cut no mapping: this test needs Linux's own memory management, not a user-mode emulator");
 }
 
 // Touched one at a time, each page of the file is the one page mapped; the
@@ -176,8 +177,6 @@ void SinglePageFaultsTest::initTestCase()
 // page touched, where its fault-around is on, as it is by default.)
 void SinglePageFaultsTest::eachPageOfTheFileMappedAlone()
 {
-    if (!m_adviceCuts)
-        QSKIP("madvise() cuts no mapping on this system");
     const std::string path = writeFile(m_dir, "constants", otherSignature);
     QVERIFY(!path.empty());
     {
@@ -207,8 +206,6 @@ void SinglePageFaultsTest::eachPageOfTheFileMappedAlone()
 // back on it.
 void SinglePageFaultsTest::theMappingWholeAgainAtTheEnd()
 {
-    if (!m_adviceCuts)
-        QSKIP("madvise() cuts no mapping on this system");
     const std::string path = writeFile(m_dir, "library", otherSignature);
     QVERIFY(!path.empty());
     const Mapped mapped(path);
@@ -254,8 +251,6 @@ void SinglePageFaultsTest::noFileAtAnAddressOfNoFile()
 // TrueType or OpenType, are found and each of their pages mapped alone.
 void SinglePageFaultsTest::mappedFontsFound()
 {
-    if (!m_adviceCuts)
-        QSKIP("madvise() cuts no mapping on this system");
     const std::string trueType = writeFile(m_dir, "a.ttf", trueTypeSignature);
     const std::string openType = writeFile(m_dir, "b.otf", openTypeSignature);
     QVERIFY(!trueType.empty() && !openType.empty());
