@@ -27,10 +27,11 @@ class TImage;
 //     accessibility interface made;
 //  4. the graph drawn on a surface that draws nothing, so that the C
 //     library's cosine has been called at the curve's arguments.
-// Steps 2 and 3 read the font file's pages, and steps 2 to 4 this program's
-// code and step 4 the cosine's code and tables in the C library, each page
-// mapped alone (SinglePageFaults): the few pages they use, not the 64 KiB
-// around each that Linux would map.
+// Steps 2 to 4 read this program's code, steps 2 and 3 the pages of the
+// font files already mapped (step 2's own font may be mapped only by it, and
+// is then read as usual) and step 4 the cosine's code and tables in the C
+// library, each page mapped alone (SinglePageFaults): the few pages they
+// use, not the 64 KiB around each that Linux would map.
 // Nothing of it shows: the image still has no picture, the window's pixels
 // and accessibility stay as they are, and the graph drawn later is the same.
 // A step that fails leaves its work to the click.

@@ -170,7 +170,7 @@ SinglePageFaults SinglePageFaults::ofFileAt(const void* address)
     });
     std::vector<Range> ranges;
     addReadOnlyRangesOf(files, ranges);
-    return SinglePageFaults(std::move(ranges));
+    return SinglePageFaults(ranges);
 }
 
 SinglePageFaults SinglePageFaults::ofMappedFonts()
@@ -189,19 +189,33 @@ SinglePageFaults SinglePageFaults::ofMappedFonts()
         close(pagemap);
     std::vector<Range> ranges;
     addReadOnlyRangesOf(files, ranges);
-    return SinglePageFaults(std::move(ranges));
+    return SinglePageFaults(ranges);
 }
 
-SinglePageFaults::SinglePageFaults(std::vector<Range> ranges) : m_ranges(std::move(ranges))
+SinglePageFaults::SinglePageFaults(const std::vector<Range>& ranges)
 {
     const std::uintptr_t page = pageSize();
-    for (const Range& r : m_ranges) {
+    std::size_t room = pageLimit;
+    for (const Range& r : ranges) {
+        const std::size_t rangePages = (r.end - r.begin) / page;
+        if (rangePages > room)
+            continue; // left whole, its fault-around as before
+        bool cut = true;
         for (std::uintptr_t piece = r.begin + page; piece < r.end; piece += 2 * page) {
-            // Fails only where the kernel's limit on mappings is reached: the
-            // rest of the mapping stays whole, its fault-around as before.
-            if (madvise(pointerAt(piece), page, MADV_RANDOM) != 0)
+            // Fails where the kernel's limit on mappings is reached, or
+            // where the mapping went meanwhile: what was cut of it is
+            // joined again, and nothing more is cut.
+            if (madvise(pointerAt(piece), page, MADV_RANDOM) != 0) {
+                cut = false;
                 break;
+            }
         }
+        if (!cut) {
+            madvise(pointerAt(r.begin), r.end - r.begin, MADV_NORMAL);
+            break;
+        }
+        m_ranges.push_back(r);
+        room -= rangePages;
     }
 }
 
@@ -233,7 +247,7 @@ SinglePageFaults SinglePageFaults::ofMappedFonts()
     return {};
 }
 
-SinglePageFaults::SinglePageFaults(std::vector<Range> ranges) : m_ranges(std::move(ranges)) {}
+SinglePageFaults::SinglePageFaults(const std::vector<Range>&) {}
 
 void SinglePageFaults::end() noexcept
 {

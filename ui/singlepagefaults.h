@@ -34,6 +34,12 @@ public:
     // first page is present and begins with such a file's signature.
     static SinglePageFaults ofMappedFonts();
 
+    // The most pages one of these cuts, its mappings together: at most 512
+    // more mappings while it lives (Linux allows 65,530 by default) and a
+    // few milliseconds of cutting and joining. A mapping that would pass it
+    // (a font of many scripts, tens of megabytes) is left whole.
+    static constexpr std::size_t pageLimit = 1024;
+
     SinglePageFaults() = default;
     ~SinglePageFaults();
     SinglePageFaults(SinglePageFaults&& other) noexcept;
@@ -41,7 +47,7 @@ public:
     SinglePageFaults(const SinglePageFaults&) = delete;
     SinglePageFaults& operator=(const SinglePageFaults&) = delete;
 
-    // The pages mapped alone while this lives, in all.
+    // The pages of the mappings cut while this lives, in all.
     std::size_t pages() const noexcept;
     // Ends it early: the mappings are whole again.
     void end() noexcept;
@@ -52,7 +58,7 @@ public:
     };
 
 private:
-    explicit SinglePageFaults(std::vector<Range> ranges);
+    explicit SinglePageFaults(const std::vector<Range>& ranges);
 
     std::vector<Range> m_ranges;
 };

@@ -30,13 +30,14 @@ std::size_t pageSize()
     return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// A file of filePages pages, every byte of page k equal to k + 1, starting
-// with `signature` (4 bytes); written and read back, so its pages are in the
-// page cache.
-std::string writeFile(const QTemporaryDir& dir, const char* name, const unsigned char (&signature)[4])
+// A file of `pages` pages, every byte of page k equal to k + 1 (mod 256),
+// starting with `signature` (4 bytes); written and read back, so its pages
+// are in the page cache.
+std::string writeFile(const QTemporaryDir& dir, const char* name, const unsigned char (&signature)[4],
+                      std::size_t pages = filePages)
 {
     std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
-    std::vector<unsigned char> bytes(filePages * pageSize());
+    std::vector<unsigned char> bytes(pages * pageSize());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i / pageSize() + 1);
     std::memcpy(bytes.data(), signature, sizeof signature);
@@ -53,12 +54,12 @@ std::string writeFile(const QTemporaryDir& dir, const char* name, const unsigned
 // The file mapped whole, read-only and private, none of its pages touched.
 class Mapped {
 public:
-    explicit Mapped(const std::string& path)
+    explicit Mapped(const std::string& path, std::size_t pages = filePages) : m_pages(pages)
     {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
-        void* at = mmap(nullptr, filePages * pageSize(), PROT_READ, MAP_PRIVATE, fd, 0);
+        void* at = mmap(nullptr, m_pages * pageSize(), PROT_READ, MAP_PRIVATE, fd, 0);
         close(fd);
         if (at != MAP_FAILED)
             m_bytes = static_cast<const unsigned char*>(at);
@@ -66,7 +67,7 @@ public:
     ~Mapped()
     {
         if (m_bytes != nullptr)
-            munmap(const_cast<unsigned char*>(m_bytes), filePages * pageSize());
+            munmap(const_cast<unsigned char*>(m_bytes), m_pages * pageSize());
     }
     Mapped(const Mapped&) = delete;
     Mapped& operator=(const Mapped&) = delete;
@@ -79,9 +80,9 @@ public:
     // Which of the mapping's pages are in the page tables.
     std::vector<bool> present() const
     {
-        std::vector<bool> pages(filePages, false);
+        std::vector<bool> pages(m_pages, false);
         const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-        for (std::size_t k = 0; k < filePages && pagemap >= 0; ++k) {
+        for (std::size_t k = 0; k < m_pages && pagemap >= 0; ++k) {
             std::uint64_t entry = 0;
             const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(page(k)) / pageSize() * sizeof entry);
             if (pread(pagemap, &entry, sizeof entry, at) == static_cast<ssize_t>(sizeof entry))
@@ -109,7 +110,7 @@ public:
             return lines;
         char line[4096];
         const auto begin = reinterpret_cast<std::uintptr_t>(m_bytes);
-        const std::uintptr_t end = begin + filePages * pageSize();
+        const std::uintptr_t end = begin + m_pages * pageSize();
         while (std::fgets(line, sizeof line, maps) != nullptr) {
             unsigned long from = 0;
             unsigned long to = 0;
@@ -121,6 +122,7 @@ public:
     }
 
 private:
+    std::size_t m_pages;
     const unsigned char* m_bytes = nullptr;
 };
 
@@ -140,6 +142,7 @@ private slots:
     void noFileAtAnAddressOfNoFile();
     void mappedFontsFound();
     void otherFilesAndUnreadFontsLeftAsTheyAre();
+    void aFontOfMorePagesThanTheLimitLeftWhole();
 
 private:
     bool adviceCutsMappings();
@@ -296,6 +299,29 @@ void SinglePageFaultsTest::otherFilesAndUnreadFontsLeftAsTheyAre()
     QCOMPARE(notAFont.mapsLines(), otherLines);
     QCOMPARE(notRead.mapsLines(), unreadLines);
     QCOMPARE(notRead.presentCount(), std::size_t{0});
+}
+
+// A font of more pages than one SinglePageFaults cuts (as a font of many
+// scripts is) stays one mapping; a small one beside it is still cut.
+void SinglePageFaultsTest::aFontOfMorePagesThanTheLimitLeftWhole()
+{
+    const std::size_t bigPages = SinglePageFaults::pageLimit + 1;
+    const std::string big = writeFile(m_dir, "big.ttf", trueTypeSignature, bigPages);
+    const std::string small = writeFile(m_dir, "small.ttf", trueTypeSignature);
+    QVERIFY(!big.empty() && !small.empty());
+    const Mapped bigFont(big, bigPages);
+    const Mapped smallFont(small);
+    QVERIFY(bigFont.valid() && smallFont.valid());
+    QCOMPARE(bigFont.touch(0), 1);
+    QCOMPARE(smallFont.touch(0), 1);
+    const std::vector<std::string> bigLines = bigFont.mapsLines();
+    QCOMPARE(bigLines.size(), std::size_t{1});
+
+    const SinglePageFaults fonts = SinglePageFaults::ofMappedFonts();
+    QCOMPARE(bigFont.mapsLines(), bigLines);
+    QCOMPARE(smallFont.mapsLines().size(), filePages);
+    QVERIFY(fonts.pages() >= filePages);
+    QVERIFY(fonts.pages() <= SinglePageFaults::pageLimit);
 }
 
 QTEST_GUILESS_MAIN(SinglePageFaultsTest)
