@@ -26,7 +26,7 @@ using x3cos::EOverflow;
 using x3cos::NumberText;
 using x3cos::test::MpfrFormat;
 
-enum class Outcome { Value, NotANumber, Overflow };
+enum class Outcome : std::uint8_t { Value, NotANumber, Overflow };
 
 struct Row {
     std::string text; // with '.' standing for the separator

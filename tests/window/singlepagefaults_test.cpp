@@ -59,7 +59,7 @@ public:
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
-        void* at = mmap(nullptr, m_pages * pageSize(), PROT_READ, MAP_PRIVATE, fd, 0);
+        const void* at = mmap(nullptr, m_pages * pageSize(), PROT_READ, MAP_PRIVATE, fd, 0);
         close(fd);
         if (at != MAP_FAILED)
             m_bytes = static_cast<const unsigned char*>(at);
