@@ -103,8 +103,9 @@ private:
     GraphPreparation* m_graphPreparation = nullptr;
     char32_t m_separator = U'.';
     // What the graph shows at its laid-out size, for its description; worked
-    // out at the first graph click, the first that needs it (the window
-    // shows its first frame without running the C library's cos).
+    // out while the window is idle after its first frame (GraphPreparation),
+    // or at the first graph click when that has not (the window shows its
+    // first frame without running the C library's cos).
     std::optional<GraphView> m_graphView;
     // The root search's result as Label1 shows it, with the texts given to
     // it: a click whose result, in the same separator, is the one shown,
