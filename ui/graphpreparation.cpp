@@ -121,6 +121,7 @@ void GraphPreparation::runStep()
             drawGraph(blank, m_labelText);
             m_view = graphView(m_viewSize.width(), m_viewSize.height());
             m_step = Step::Finished;
+            emit viewReady();
             break;
         }
         case Step::NotStarted:

@@ -31,7 +31,7 @@ class TImage;
 //  4. the graph drawn on a surface that draws nothing, so that the C
 //     library's cosine has been called at the curve's arguments, and what a
 //     picture of viewSize shows of the graph worked out (graphView), for the
-//     click's description of it.
+//     click's description of it (viewReady()).
 // Steps 2 to 4 read this program's code, steps 2 and 3 the pages of the
 // font files already mapped (step 2's own font may be mapped only by it, and
 // is then read as usual) and step 4 the cosine's code and tables in the C
@@ -66,6 +66,11 @@ public:
     // graphView(viewSize.width(), viewSize.height()) once step 4 has run;
     // nothing before or when it failed.
     const std::optional<GraphView>& view() const noexcept { return m_view; }
+
+signals:
+    // Sent by step 4 once view() has it, still within that step: what the
+    // window makes of it ahead (the graph's description) is made then too.
+    void viewReady();
 
 private:
     enum class Step : std::uint8_t { NotStarted, Bitmap, Font, Glyphs, Cosine, Finished };
