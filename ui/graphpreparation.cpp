@@ -62,8 +62,8 @@ const void* cosineCode()
 
 } // namespace
 
-GraphPreparation::GraphPreparation(TImage& image, LabelText labelText, QObject* parent)
-    : QObject(parent), m_image(image), m_labelText(std::move(labelText))
+GraphPreparation::GraphPreparation(TImage& image, LabelText labelText, QSize viewSize, QObject* parent)
+    : QObject(parent), m_image(image), m_labelText(std::move(labelText)), m_viewSize(viewSize)
 {
 }
 
@@ -97,7 +97,7 @@ void GraphPreparation::runStep()
             const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
             const SinglePageFaults fontPages = SinglePageFaults::ofMappedFonts();
             QImage sample = sampleImage(m_image.bitmapScale());
-            const QtSurface surface(sample);
+            const QtSurface surface(sample, m_image.surfaceFont(sample));
             m_step = Step::Glyphs;
             break;
         }
@@ -105,7 +105,7 @@ void GraphPreparation::runStep()
             const SinglePageFaults codePages = SinglePageFaults::ofFileAt(ownCode());
             const SinglePageFaults fontPages = SinglePageFaults::ofMappedFonts();
             QImage sample = sampleImage(m_image.bitmapScale());
-            QtSurface surface(sample);
+            QtSurface surface(sample, m_image.surfaceFont(sample));
             for (const std::string& text : graphTexts(m_labelText))
                 surface.textOut(0, 0, text); // each whole on the sample
             // The image's accessibility interface, which the click asks for
@@ -119,7 +119,9 @@ void GraphPreparation::runStep()
             const SinglePageFaults cosinePages = SinglePageFaults::ofFileAt(cosineCode());
             BlankSurface blank;
             drawGraph(blank, m_labelText);
+            m_view = graphView(m_viewSize.width(), m_viewSize.height());
             m_step = Step::Finished;
+            emit viewReady();
             break;
         }
         case Step::NotStarted:

@@ -4,9 +4,11 @@
 #include "graph.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace x3cos {
 
@@ -21,12 +23,15 @@ class TImage;
 //     and its paint engine made;
 //  2. the graph's font (plain glyphs, fully hinted: a font engine of its own)
 //     set up, by a QtSurface over a small image made the way the bitmap is
-//     (format, density, device pixel ratio);
+//     (format, density, device pixel ratio), in the fonts the image keeps
+//     for its surfaces (TImage::surfaceFont), which are made then;
 //  3. the graph's tick labels drawn once on that small image, so that the
 //     font engine renders and keeps their glyphs, and the image's
 //     accessibility interface made;
 //  4. the graph drawn on a surface that draws nothing, so that the C
-//     library's cosine has been called at the curve's arguments.
+//     library's cosine has been called at the curve's arguments, and what a
+//     picture of viewSize shows of the graph worked out (graphView), for the
+//     click's description of it (viewReady()).
 // Steps 2 to 4 read this program's code, steps 2 and 3 the pages of the
 // font files already mapped (step 2's own font may be mapped only by it, and
 // is then read as usual) and step 4 the cosine's code and tables in the C
@@ -51,13 +56,21 @@ public:
     // was; no user clicks that soon.
     static constexpr std::chrono::milliseconds settleTime{50};
 
-    GraphPreparation(TImage& image, LabelText labelText, QObject* parent = nullptr);
+    GraphPreparation(TImage& image, LabelText labelText, QSize viewSize, QObject* parent = nullptr);
 
     // Queues the first step, settleTime from now; only the first call does
     // anything.
     void start();
     bool started() const noexcept { return m_step != Step::NotStarted; }
     bool finished() const noexcept { return m_step == Step::Finished; }
+    // graphView(viewSize.width(), viewSize.height()) once step 4 has run;
+    // nothing before or when it failed.
+    const std::optional<GraphView>& view() const noexcept { return m_view; }
+
+signals:
+    // Sent by step 4 once view() has it, still within that step: what the
+    // window makes of it ahead (the graph's description) is made then too.
+    void viewReady();
 
 private:
     enum class Step : std::uint8_t { NotStarted, Bitmap, Font, Glyphs, Cosine, Finished };
@@ -67,6 +80,8 @@ private:
 
     TImage& m_image;
     LabelText m_labelText;
+    QSize m_viewSize;
+    std::optional<GraphView> m_view;
     Step m_step = Step::NotStarted;
 };
 

@@ -3,7 +3,6 @@
 #include "labelcolour.h"
 
 #include "exception.h"
-#include "windowfont.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -40,15 +39,6 @@ bool hasPixelsOf32Bits(const QImage& image) noexcept
     default:
         return false;
     }
-}
-
-// Plain black-and-white glyphs: the bitmap only ever holds black and white.
-QFont surfaceFont(const QImage& image)
-{
-    QFont font = windowFont(fontPixelSize(image.logicalDpiY()));
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
 }
 
 // The position across a line that goes `across` pixels sideways over `along`
@@ -113,11 +103,13 @@ int wholeRatio(const QImage& image) noexcept
 
 } // namespace
 
-QtSurface::QtSurface(QImage& image, Changes changes)
+QtSurface::QtSurface(QImage& image, Changes changes) : QtSurface(image, nullptr, changes) {}
+
+QtSurface::QtSurface(QImage& image, const SurfaceFont& fonts, Changes changes) : QtSurface(image, &fonts, changes) {}
+
+QtSurface::QtSurface(QImage& image, const SurfaceFont* fonts, Changes changes)
     : m_image(drawableImage(image))
-    , m_font(surfaceFont(image))
-    , m_metrics(m_font, &image)
-    , m_rawFont(QRawFont::fromFont(m_font))
+    , m_fonts(fonts != nullptr && fonts->fits(image) ? *fonts : SurfaceFont(image))
     , m_scale(wholeRatio(image))
     , m_allChanged(changes == Changes::NotKept)
 {
@@ -129,7 +121,7 @@ QtSurface::QtSurface(QImage& image, Changes changes)
     // light to read on the white box: black then.
     const QRgb windowText = QGuiApplication::palette().color(QPalette::WindowText).rgba();
     m_painter.setPen(QColor::fromRgba(tickLabelColour(windowText)));
-    m_painter.setFont(m_font);
+    m_painter.setFont(m_fonts.font());
     // The painter has the image to itself from now on, so its pixels stay
     // where they are until it ends.
     m_bits = m_image.bits();
@@ -249,12 +241,12 @@ void QtSurface::lineTo(int x, int y)
 
 std::optional<int> QtSurface::layOutGlyphByGlyph(const QString& text, QGlyphRun& run) const
 {
-    if (!m_rawFont.isValid())
+    if (!m_fonts.rawFont().isValid())
         return std::nullopt;
-    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(text);
+    const QList<quint32> glyphs = m_fonts.rawFont().glyphIndexesForString(text);
     if (glyphs.size() != text.size() || glyphs.contains(0u))
         return std::nullopt;
-    const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs);
+    const QList<QPointF> advances = m_fonts.rawFont().advancesForGlyphIndexes(glyphs);
     QList<QPointF> positions;
     positions.reserve(advances.size());
     qreal width = 0;
@@ -262,7 +254,7 @@ std::optional<int> QtSurface::layOutGlyphByGlyph(const QString& text, QGlyphRun&
         positions.append(QPointF(width, 0));
         width += advance.x();
     }
-    run.setRawFont(m_rawFont);
+    run.setRawFont(m_fonts.rawFont());
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     return qRound(width);
@@ -273,8 +265,8 @@ void QtSurface::textOut(int x, int y, std::string_view text)
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QGlyphRun run;
     const std::optional<int> plainWidth = isDigitsAndSigns(string) ? layOutGlyphByGlyph(string, run) : std::nullopt;
-    const int width = plainWidth ? *plainWidth : m_metrics.horizontalAdvance(string);
-    const int height = m_metrics.height();
+    const int width = plainWidth ? *plainWidth : m_fonts.metrics().horizontalAdvance(string);
+    const int height = m_fonts.metrics().height();
 
     // A box wholly off the image draws nothing, and leaving it out keeps the
     // box's corners within int; a line's height of margin leaves room for
@@ -287,9 +279,9 @@ void QtSurface::textOut(int x, int y, std::string_view text)
     m_textRegion |= QRect(x - height, y - height, width + 2 * height, 3 * height) & QRect(0, 0, m_width, m_height);
     m_painter.fillRect(QRect(x, y, width, height), Qt::white);
     if (plainWidth)
-        m_painter.drawGlyphRun(QPointF(x, y + m_metrics.ascent()), run);
+        m_painter.drawGlyphRun(QPointF(x, y + m_fonts.metrics().ascent()), run);
     else
-        m_painter.drawText(x, y + m_metrics.ascent(), string);
+        m_painter.drawText(x, y + m_fonts.metrics().ascent(), string);
 }
 
 } // namespace x3cos

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "surface.h"
+#include "surfacefont.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -45,6 +46,9 @@ public:
     // that cannot be painted on (not 32 bits per pixel, a device pixel ratio
     // that is not a whole number, or already in use by another painter).
     explicit QtSurface(QImage& image, Changes changes = Changes::Kept);
+    // The same, in fonts made before for an image like this one (they are
+    // made again for this image when they do not fit it).
+    QtSurface(QImage& image, const SurfaceFont& fonts, Changes changes = Changes::Kept);
     ~QtSurface() override;
 
     QtSurface(const QtSurface&) = delete;
@@ -56,7 +60,7 @@ public:
     void textOut(int x, int y, std::string_view text) override;
 
     // The font texts are drawn in.
-    const QFont& font() const noexcept { return m_font; }
+    const QFont& font() const noexcept { return m_fonts.font(); }
 
     // The part of the image, in logical pixels, whose pixels the drawing so
     // far may have changed (it holds every one that did): the boxes of the
@@ -68,6 +72,8 @@ public:
     QRegion changedRegion() const;
 
 private:
+    QtSurface(QImage& image, const SurfaceFont* fonts, Changes changes);
+
     void plot(long long x, long long y, QRgb colour);
     void changed(long long x, long long y);
     // Sets a text glyph after glyph, without kerning or other shaping, and
@@ -76,9 +82,7 @@ private:
 
     QImage& m_image;
     QPainter m_painter;
-    QFont m_font;
-    QFontMetrics m_metrics;
-    QRawFont m_rawFont;
+    SurfaceFont m_fonts;
     uchar* m_bits = nullptr;
     qsizetype m_bytesPerLine = 0;
     int m_scale = 1; // device pixels per logical pixel, across and down

@@ -177,7 +177,8 @@ TForm1::TForm1(QWidget* parent, int ppi, DecimalPointSource decimalPoint)
     QGuiApplication::setFont(desktopFont);
     m_announcer = new Announcer(this);
     m_graphPreparation = new GraphPreparation(
-        *Image1, [this](Extended value) { return NumberText(m_separator).write(value); }, this);
+        *Image1, [this](Extended value) { return NumberText(m_separator).write(value); }, laidOutImage1.size(), this);
+    connect(m_graphPreparation, &GraphPreparation::viewReady, this, &TForm1::describeGraph);
     if (ppi <= 0)
         ppi = qRound(screen()->logicalDotsPerInchY());
     scaleForScreen(ppi);
@@ -403,7 +404,9 @@ void TForm1::Button1Click(QObject*)
     {
         // A graph drawn again over itself changes only its texts' boxes: only
         // those are shown again. The first picture is shown whole.
-        QtSurface surface(Image1->bitmap(), shown ? QtSurface::Changes::Kept : QtSurface::Changes::NotKept);
+        QImage& bitmap = Image1->bitmap();
+        QtSurface surface(bitmap, Image1->surfaceFont(bitmap),
+                          shown ? QtSurface::Changes::Kept : QtSurface::Changes::NotKept);
         drawGraph(surface, [&text](Extended value) { return text.write(value); });
         if (shown)
             changed = surface.changedRegion();
@@ -412,16 +415,27 @@ void TForm1::Button1Click(QObject*)
         Image1->update(changed);
     else
         Image1->update();
-    if (!m_graphView)
-        m_graphView = graphView(laidOutImage1.width(), laidOutImage1.height());
+    if (!m_graphDescription || m_graphDescription->separator != m_separator)
+        describeGraph();
+    Image1->setAccessibleDescription(m_graphDescription->text);
+    m_announcer->announce(QStringLiteral("Graph drawn"));
+}
+
+void TForm1::describeGraph()
+{
+    if (!m_graphView) {
+        const std::optional<GraphView>& prepared = m_graphPreparation->view();
+        m_graphView = prepared ? *prepared : graphView(laidOutImage1.width(), laidOutImage1.height());
+    }
     const GraphView& view = *m_graphView;
-    Image1->setAccessibleDescription(
+    const NumberText text(m_separator);
+    m_graphDescription = GraphDescription{
+        m_separator,
         QStringLiteral("The curve of x^3 - cos x for x from %1 to %2, crossing zero near x = %3, on axes through "
                        "the origin with ticks across at %4 and up at %5")
             .arg(QString::fromStdString(text.write(view.curveFromX)), QString::fromStdString(text.write(view.curveToX)),
                  QString::fromStdString(text.write(view.zeroNearX)), listOf(view.ticksAcross, text),
-                 listOf(view.ticksUp, text)));
-    m_announcer->announce(QStringLiteral("Graph drawn"));
+                 listOf(view.ticksUp, text))};
 }
 
 void TForm1::Button2Click(QObject*)

@@ -94,6 +94,9 @@ private:
     void fetchDecimalSeparator();
     void updateExtent();
     void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
+    // Makes m_graphDescription in the current separator (and m_graphView,
+    // when there is none yet).
+    void describeGraph();
 
     DecimalPointSource m_decimalPoint;
     QScrollArea* m_scrollArea = nullptr;
@@ -103,9 +106,17 @@ private:
     GraphPreparation* m_graphPreparation = nullptr;
     char32_t m_separator = U'.';
     // What the graph shows at its laid-out size, for its description; worked
-    // out at the first graph click, the first that needs it (the window
-    // shows its first frame without running the C library's cos).
+    // out while the window is idle after its first frame (GraphPreparation),
+    // or at the first graph click when that has not (the window shows its
+    // first frame without running the C library's cos).
     std::optional<GraphView> m_graphView;
+    // The graph's description in words, written in a separator: made ahead
+    // with the view, and again by a click in another separator.
+    struct GraphDescription {
+        char32_t separator = U'.';
+        QString text;
+    };
+    std::optional<GraphDescription> m_graphDescription;
     // The root search's result as Label1 shows it, with the texts given to
     // it: a click whose result, in the same separator, is the one shown,
     // and whose label still has those texts, leaves the label as it is.

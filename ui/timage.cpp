@@ -85,6 +85,13 @@ void TImage::prepareBitmap(qsizetype bytes)
     QPainter(&m_prepared).end();
 }
 
+const SurfaceFont& TImage::surfaceFont(const QImage& image)
+{
+    if (!m_surfaceFont || !m_surfaceFont->fits(image))
+        m_surfaceFont.emplace(image);
+    return *m_surfaceFont;
+}
+
 void TImage::paintEvent(QPaintEvent* event)
 {
     if (m_picture.isNull())

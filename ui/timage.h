@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "surfacefont.h"
+
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 namespace x3cos {
 
@@ -40,6 +44,11 @@ public:
     // The rows of the prepared bitmap made white so far.
     int preparedRows() const noexcept { return m_preparedRows; }
 
+    // The fonts a surface over an image like the bitmap draws in, made on
+    // first use and again when they no longer fit the image (another
+    // resolution or device pixel ratio, another application font).
+    const SurfaceFont& surfaceFont(const QImage& image);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -51,6 +60,7 @@ private:
     QImage m_picture;
     QImage m_prepared;
     int m_preparedRows = 0;
+    std::optional<SurfaceFont> m_surfaceFont;
 };
 
 } // namespace x3cos

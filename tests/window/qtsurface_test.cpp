@@ -4,6 +4,8 @@
 #include "labelcolour.h"
 #include "numbertext.h"
 #include "qtsurface.h"
+#include "surfacefont.h"
+#include "timage.h"
 #include "uitesting.h"
 #include "windowfont.h"
 
@@ -164,6 +166,85 @@ private slots:
         QVERIFY(QtSurface(image).font().styleStrategy() & QFont::NoAntialias);
         image.setDotsPerMeterY(4724); // 120 DPI
         QCOMPARE(QtSurface(image).font().pixelSize(), 13);
+    }
+
+    // The fonts the image control keeps for its surfaces are those of the
+    // image they are asked for: made again for another resolution, another
+    // device pixel ratio or another application font.
+    void keptFontsFollowTheImage()
+    {
+        x3cos::TImage control;
+        QImage image = whiteBitmap(64, 32);
+        QCOMPARE(control.surfaceFont(image).font().pixelSize(), 11);
+        QVERIFY(control.surfaceFont(image).font().styleStrategy() & QFont::NoAntialias);
+        QCOMPARE(control.surfaceFont(image).font().hintingPreference(), QFont::PreferFullHinting);
+        QVERIFY(control.surfaceFont(image).fits(image));
+        QVERIFY(control.surfaceFont(image).rawFont().isValid());
+        QCOMPARE(control.surfaceFont(image).rawFont().pixelSize(), 11.0);
+
+        QImage denser = whiteBitmap(64, 32);
+        denser.setDotsPerMeterY(4724); // 120 DPI
+        QVERIFY(!control.surfaceFont(image).fits(denser));
+        QCOMPARE(control.surfaceFont(denser).font().pixelSize(), 13);
+        QCOMPARE(control.surfaceFont(denser).rawFont().pixelSize(), 13.0);
+        QCOMPARE(control.surfaceFont(denser).metrics().height(), QFontMetrics(QtSurface(denser).font(), &denser).height());
+
+        const QImage doubled = whiteBitmap(64, 32, 2);
+        QVERIFY(!control.surfaceFont(image).fits(doubled));
+        QVERIFY(control.surfaceFont(doubled).fits(doubled));
+        QCOMPARE(control.surfaceFont(doubled).font().pixelSize(), 11);
+
+        const QFont application = QGuiApplication::font();
+        QFont bold = application;
+        bold.setBold(true);
+        const x3cos::SurfaceFont& kept = control.surfaceFont(doubled);
+        QGuiApplication::setFont(bold);
+        const bool fitsAfterTheChange = kept.fits(doubled);
+        const bool boldAfterTheChange = control.surfaceFont(doubled).font().bold();
+        QGuiApplication::setFont(application);
+        QVERIFY(!fitsAfterTheChange);
+        QVERIFY(boldAfterTheChange);
+        QVERIFY(!kept.fits(doubled));
+        QVERIFY(!control.surfaceFont(doubled).font().bold());
+    }
+
+    // A surface in kept fonts draws the graph as one that makes its own;
+    // given fonts that do not fit its image, it makes its own.
+    void surfaceInKeptFontsDrawsTheSame_data()
+    {
+        QTest::addColumn<int>("ratio");
+        QTest::addColumn<int>("fontsDpi");
+        QTest::newRow("ratio 1") << 1 << 96;
+        QTest::newRow("ratio 2") << 2 << 96;
+        QTest::newRow("ratio 1, fonts of 120 DPI") << 1 << 120;
+    }
+
+    void surfaceInKeptFontsDrawsTheSame()
+    {
+        QFETCH(int, ratio);
+        QFETCH(int, fontsDpi);
+        QImage sample = whiteBitmap(64, 32, ratio);
+        sample.setDotsPerMeterY(qRound(fontsDpi / 0.0254));
+        const x3cos::SurfaceFont fonts(sample);
+        QCOMPARE(fonts.font().pixelSize(), x3cos::fontPixelSize(fontsDpi));
+        const x3cos::NumberText numberText(U'.');
+        const auto labelText = [&numberText](x3cos::Extended value) { return numberText.write(value); };
+        QImage kept = whiteBitmap(409, 313, ratio);
+        QImage own = whiteBitmap(409, 313, ratio);
+        for (int round = 0; round < 2; ++round) {
+            {
+                QtSurface surface(kept, fonts);
+                QCOMPARE(surface.font().pixelSize(), 11);
+                x3cos::drawGraph(surface, labelText);
+            }
+            {
+                QtSurface surface(own);
+                x3cos::drawGraph(surface, labelText);
+            }
+            QCOMPARE(kept, own);
+        }
+        // The labels are there: "-1" starts black within its box.
+        QVERIFY(kept != whiteBitmap(409, 313, ratio));
     }
 
     void numberTextsLookAsLaidOutText_data()

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,8 @@ private slots:
     void graphPreparedWhenIdleAfterTheFirstFrame();
     void graphAfterTheImageIsResizedWhileIdle();
     void graphNotPreparedForAWindowHiddenBeforeIdle();
+    void graphDescriptionWithTheViewMadeAhead();
+    void graphDescriptionBeforeThePreparationFinished();
     void boxText_data();
     void boxText();
     void applicationTitle_data();
@@ -900,6 +903,86 @@ void TForm1Test::graphOnAFractionalDensityScreen()
                 QFAIL(qPrintable(QStringLiteral("logical pixel %1,%2 is not shown").arg(x).arg(y)));
         }
     }
+}
+
+namespace {
+
+// The graph's description, as its picture at the laid-out size shows it: x
+// from -2 to 2.08 across its 409 columns, y from 10 down to -5.6 over its 313
+// rows; x^3 - cos x is -5.6 at x = -1.80 and 0 at x = 0.865, and stays below
+// 10 (9.49) at the right edge.
+QString graphDescriptionIn(QChar point)
+{
+    return QStringLiteral("The curve of x^3 - cos x for x from -1.8 to 2.08, crossing zero near x = 0.87, on axes "
+                          "through the origin with ticks across at -1, 0, 1 and 2 and up at -5, 5 and 10")
+        .replace(QLatin1Char('.'), point);
+}
+
+} // namespace
+
+// The view of the graph, and its description, made while the window is
+// idle: the click then describes the graph as it always did, and a click
+// after the separator changed describes it in the new one.
+void TForm1Test::graphDescriptionWithTheViewMadeAhead()
+{
+    SeparatorForm form;
+    form.show();
+    auto* preparation = form.findChild<x3cos::GraphPreparation*>();
+    QVERIFY(preparation);
+    QVERIFY(!preparation->view());
+    waitUntil([&] { return preparation->finished(); });
+    QVERIFY(preparation->finished());
+    const std::optional<x3cos::GraphView>& view = preparation->view();
+    QVERIFY(view);
+    QCOMPARE(view->curveFromX, -1.8);
+    QCOMPARE(view->curveToX, 2.08);
+    QCOMPARE(view->zeroNearX, 0.87);
+    QCOMPARE(view->ticksAcross.size(), std::size_t{4});
+    QCOMPARE(view->ticksUp.size(), std::size_t{3});
+    // Nothing told before the click.
+    QCOMPARE(form.Image1->accessibleDescription(), QStringLiteral("Nothing drawn yet; Button1 draws the graph"));
+
+    form.Button1->click();
+    QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u'.'));
+    form.Button1->click();
+    QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u'.'));
+
+    form.setPoint(QStringLiteral(","));
+    form.announceChange();
+    form.Button1->click();
+    QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u','));
+    form.setPoint(QStringLiteral("."));
+    form.announceChange();
+    form.Button1->click();
+    QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u'.'));
+}
+
+// A click before the preparation has the view, or in a window that never
+// prepared (never shown), describes the graph all the same; the preparation
+// finishing afterwards changes nothing of it.
+void TForm1Test::graphDescriptionBeforeThePreparationFinished()
+{
+    {
+        TForm1 form(nullptr, 96);
+        form.Button1->click();
+        QVERIFY(!form.findChild<x3cos::GraphPreparation*>()->started());
+        QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u'.'));
+    }
+    SeparatorForm form(QStringLiteral(","));
+    form.show();
+    static_cast<void>(form.grab()); // the first paint starts the preparation
+    auto* preparation = form.findChild<x3cos::GraphPreparation*>();
+    QVERIFY(preparation->started());
+    QVERIFY(!preparation->finished());
+    form.Button1->click();
+    QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u','));
+    waitUntil([&] { return preparation->finished(); });
+    QVERIFY(preparation->finished());
+    QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u','));
+    form.setPoint(QStringLiteral("."));
+    form.announceChange();
+    form.Button1->click();
+    QCOMPARE(form.Image1->accessibleDescription(), graphDescriptionIn(u'.'));
 }
 
 namespace {
