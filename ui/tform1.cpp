@@ -417,7 +417,7 @@ void TForm1::Button1Click(QObject*)
         Image1->update();
     if (!m_graphDescription || m_graphDescription->separator != m_separator)
         describeGraph();
-    Image1->setAccessibleDescription(m_graphDescription->text);
+    Image1->setAccessibleDescription(m_graphDescription.value().text);
     m_announcer->announce(QStringLiteral("Graph drawn"));
 }
 

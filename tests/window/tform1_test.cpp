@@ -933,12 +933,13 @@ void TForm1Test::graphDescriptionWithTheViewMadeAhead()
     waitUntil([&] { return preparation->finished(); });
     QVERIFY(preparation->finished());
     const std::optional<x3cos::GraphView>& view = preparation->view();
-    QVERIFY(view);
-    QCOMPARE(view->curveFromX, -1.8);
-    QCOMPARE(view->curveToX, 2.08);
-    QCOMPARE(view->zeroNearX, 0.87);
-    QCOMPARE(view->ticksAcross.size(), std::size_t{4});
-    QCOMPARE(view->ticksUp.size(), std::size_t{3});
+    QVERIFY(view.has_value());
+    const x3cos::GraphView& prepared = view.value();
+    QCOMPARE(prepared.curveFromX, -1.8);
+    QCOMPARE(prepared.curveToX, 2.08);
+    QCOMPARE(prepared.zeroNearX, 0.87);
+    QCOMPARE(prepared.ticksAcross.size(), std::size_t{4});
+    QCOMPARE(prepared.ticksUp.size(), std::size_t{3});
     // Nothing told before the click.
     QCOMPARE(form.Image1->accessibleDescription(), QStringLiteral("Nothing drawn yet; Button1 draws the graph"));
 
