@@ -415,13 +415,13 @@ void TForm1::Button1Click(QObject*)
         Image1->update(changed);
     else
         Image1->update();
-    if (!m_graphDescription || m_graphDescription->separator != m_separator)
-        describeGraph();
-    Image1->setAccessibleDescription(m_graphDescription.value().text);
+    Image1->setAccessibleDescription(m_graphDescription && m_graphDescription->separator == m_separator
+                                         ? m_graphDescription->text
+                                         : describeGraph());
     m_announcer->announce(QStringLiteral("Graph drawn"));
 }
 
-void TForm1::describeGraph()
+const QString& TForm1::describeGraph()
 {
     if (!m_graphView) {
         const std::optional<GraphView>& prepared = m_graphPreparation->view();
@@ -436,6 +436,7 @@ void TForm1::describeGraph()
             .arg(QString::fromStdString(text.write(view.curveFromX)), QString::fromStdString(text.write(view.curveToX)),
                  QString::fromStdString(text.write(view.zeroNearX)), listOf(view.ticksAcross, text),
                  listOf(view.ticksUp, text))};
+    return m_graphDescription->text;
 }
 
 void TForm1::Button2Click(QObject*)

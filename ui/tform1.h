@@ -95,8 +95,8 @@ private:
     void updateExtent();
     void runHandler(void (TForm1::*handler)(QObject*), QObject* sender);
     // Makes m_graphDescription in the current separator (and m_graphView,
-    // when there is none yet).
-    void describeGraph();
+    // when there is none yet), and gives its text.
+    const QString& describeGraph();
 
     DecimalPointSource m_decimalPoint;
     QScrollArea* m_scrollArea = nullptr;

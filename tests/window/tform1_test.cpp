@@ -933,8 +933,9 @@ void TForm1Test::graphDescriptionWithTheViewMadeAhead()
     waitUntil([&] { return preparation->finished(); });
     QVERIFY(preparation->finished());
     const std::optional<x3cos::GraphView>& view = preparation->view();
-    QVERIFY(view.has_value());
-    const x3cos::GraphView& prepared = view.value();
+    if (!view)
+        QFAIL("the preparation finished without the graph's view");
+    const x3cos::GraphView& prepared = *view;
     QCOMPARE(prepared.curveFromX, -1.8);
     QCOMPARE(prepared.curveToX, 2.08);
     QCOMPARE(prepared.zeroNearX, 0.87);
